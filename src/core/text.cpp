@@ -193,7 +193,7 @@ bool is_alphanumeric(char32_t cp) {
     return is_alphabetic(cp) || is_numeric(cp);
 }
 
-std::string_view trim(std::string_view s) {
+std::string_view trim_start(std::string_view s) {
     std::size_t begin = 0;
     while (begin < s.size()) {
         std::size_t next = begin;
@@ -202,11 +202,15 @@ std::string_view trim(std::string_view s) {
         }
         begin = next;
     }
+    return s.substr(begin);
+}
+
+std::string_view trim_end(std::string_view s) {
     std::size_t end = s.size();
-    while (end > begin) {
+    while (end > 0) {
         // Step back to the lead byte of the last code point (at most three continuation bytes).
         std::size_t start = end - 1;
-        while (start > begin && end - start < 4 && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80) {
+        while (start > 0 && end - start < 4 && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80) {
             --start;
         }
         std::size_t next = start;
@@ -216,8 +220,10 @@ std::string_view trim(std::string_view s) {
         }
         end = start;
     }
-    return s.substr(begin, end - begin);
+    return s.substr(0, end);
 }
+
+std::string_view trim(std::string_view s) { return trim_end(trim_start(s)); }
 
 std::string to_lower(std::string_view s) {
     std::string out;

@@ -32,6 +32,8 @@ bool is_alphanumeric(char32_t cp);
 
 // Removes White_Space code points at both ends; the result views into s.
 std::string_view trim(std::string_view s);
+std::string_view trim_start(std::string_view s);
+std::string_view trim_end(std::string_view s);
 // Full lower-case mapping of each code point, without context or language rules (so 'Σ' is always 'σ').
 // Ill-formed sequences become U+FFFD.
 std::string to_lower(std::string_view s);

@@ -1,0 +1,28 @@
+# Compiler options shared by every target of ours (not by third-party code).
+add_library(pimbel_options INTERFACE)
+target_compile_options(pimbel_options INTERFACE -Wall -Wextra -Werror)
+
+set(PIMBEL_SANITIZE "" CACHE STRING "Sanitizers for host builds (address;undefined or thread)")
+
+if(WIN32)
+  target_compile_definitions(pimbel_options INTERFACE UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX
+                                                      _WIN32_WINNT=0x0A00 WINVER=0x0A00)
+  target_link_options(pimbel_options INTERFACE -static)
+elseif(PIMBEL_SANITIZE)
+  list(JOIN PIMBEL_SANITIZE "," _sanitizers)
+  target_compile_options(pimbel_options INTERFACE -fsanitize=${_sanitizers} -fno-omit-frame-pointer
+                                                  -fno-sanitize-recover=all)
+  target_link_options(pimbel_options INTERFACE -fsanitize=${_sanitizers})
+endif()
+
+# Adds sources to the portable library and, on Windows, Win32-only sources to the Win32 library.
+# Each subsystem folder calls this once with paths relative to itself.
+function(pimbel_sources)
+  cmake_parse_arguments(ARG "" "" "PORTABLE;WIN32" ${ARGN})
+  if(ARG_PORTABLE)
+    target_sources(pimbel_portable PRIVATE ${ARG_PORTABLE})
+  endif()
+  if(WIN32 AND ARG_WIN32)
+    target_sources(pimbel_win PRIVATE ${ARG_WIN32})
+  endif()
+endfunction()

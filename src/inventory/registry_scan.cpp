@@ -1,0 +1,44 @@
+#include "inventory/registry_scan.h"
+
+#include "platform/environment.h"
+#include "platform/registry.h"
+#include "platform/wide.h"
+
+namespace pimbel::inventory {
+
+HKEY root_key_handle(RootKey root) {
+    return root == RootKey::local_machine ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER;
+}
+
+void scan_uninstall_view(HKEY root, const std::wstring& key_path, std::string_view tag,
+                         std::vector<InstalledProgram>& result, SeenSet& seen) {
+    const platform::unique_hkey location = platform::open_key(root, key_path);
+    if (!location) {
+        return;
+    }
+    for (const std::wstring& name : platform::enum_subkey_names(location.get())) {
+        const platform::unique_hkey entry = platform::open_key(location.get(), name);
+        if (!entry) {
+            continue;
+        }
+        const ValueReader read = [&](std::string_view value_name) {
+            return platform::query_value(entry.get(), platform::to_wide(value_name).c_str());
+        };
+        if (auto program =
+                evaluate_entry(tag, platform::from_wide(name), read, platform::environment_lookup(), seen)) {
+            result.push_back(std::move(*program));
+        }
+    }
+}
+
+std::vector<InstalledProgram> scan_installed_programs() {
+    std::vector<InstalledProgram> result;
+    SeenSet seen;
+    for (const auto& row : source_tags()) {
+        scan_uninstall_view(root_key_handle(row.location.root), platform::to_wide(row.location.path), row.tag,
+                            result, seen);
+    }
+    return result;
+}
+
+} // namespace pimbel::inventory

@@ -1,0 +1,28 @@
+// Thin registry readers: open a key, query a value's raw type and bytes, read the texts and numbers
+// the scans use. Every failure is "absent"; nothing here throws.
+#pragma once
+
+#include <windows.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/registry_value.h"
+#include "platform/unique_handle.h"
+
+namespace pimbel::platform {
+
+// KEY_READ without a view flag: 32-bit locations are reached through their WOW6432Node path.
+unique_hkey open_key(HKEY root, const std::wstring& path, REGSAM access = KEY_READ);
+
+// Starts with a 2048-byte buffer and grows it while the value does not fit.
+std::optional<core::RegistryValue> query_value(HKEY key, const wchar_t* name);
+
+std::optional<std::string> read_string_value(HKEY key, const wchar_t* name);
+std::uint32_t read_dword_value(HKEY key, const wchar_t* name);
+
+// Subkey names in enumeration order; an index whose name cannot be read is skipped.
+std::vector<std::wstring> enum_subkey_names(HKEY key);
+
+} // namespace pimbel::platform

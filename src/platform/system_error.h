@@ -1,0 +1,15 @@
+// The one text for operating-system error codes that every message uses: the system's message
+// followed by " (os error N)", or a fixed fallback when the system has no message for the code.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace pimbel::platform {
+
+std::string system_error_text(std::uint32_t code);
+
+// The text of GetLastError() as it stands now.
+std::string last_error_text();
+
+} // namespace pimbel::platform

@@ -1,0 +1,114 @@
+#include "support/sandbox.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+
+#include "platform/unique_handle.h"
+
+namespace pimbel::testing {
+
+using platform::unique_handle;
+using platform::unique_hkey;
+
+void require_wine() {
+    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    if (ntdll == nullptr || GetProcAddress(ntdll, "wine_get_version") == nullptr) {
+        std::fputs("refusing to run: this test changes the machine and runs only under Wine\n", stderr);
+        std::abort();
+    }
+}
+
+std::wstring exe_folder() {
+    std::wstring path(32768, L'\0');
+    const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    path.resize(length);
+    return path.substr(0, path.find_last_of(L'\\'));
+}
+
+void delete_key_tree(HKEY root, const std::wstring& path) {
+    require_wine();
+    RegDeleteTreeW(root, path.c_str());
+    RegDeleteKeyW(root, path.c_str());
+}
+
+void set_value(HKEY root, const std::wstring& path, const std::wstring& name, DWORD type,
+               const std::vector<std::uint8_t>& bytes) {
+    require_wine();
+    unique_hkey key;
+    if (RegCreateKeyExW(root, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, key.put(), nullptr) !=
+        ERROR_SUCCESS) {
+        std::abort();
+    }
+    if (RegSetValueExW(key.get(), name.c_str(), 0, type, bytes.data(), static_cast<DWORD>(bytes.size())) !=
+        ERROR_SUCCESS) {
+        std::abort();
+    }
+}
+
+void set_string(HKEY root, const std::wstring& path, const std::wstring& name, const std::wstring& text,
+                DWORD type) {
+    std::vector<std::uint8_t> bytes;
+    for (const wchar_t c : text) {
+        bytes.push_back(static_cast<std::uint8_t>(c & 0xFF));
+        bytes.push_back(static_cast<std::uint8_t>(c >> 8));
+    }
+    bytes.push_back(0);
+    bytes.push_back(0);
+    set_value(root, path, name, type, bytes);
+}
+
+void set_dword(HKEY root, const std::wstring& path, const std::wstring& name, DWORD value) {
+    set_value(root, path, name, REG_DWORD,
+              {static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8),
+               static_cast<std::uint8_t>(value >> 16), static_cast<std::uint8_t>(value >> 24)});
+}
+
+namespace {
+
+void drain(HANDLE pipe, std::string& sink) {
+    char buffer[65536];
+    DWORD got = 0;
+    while (ReadFile(pipe, buffer, sizeof buffer, &got, nullptr) && got > 0) {
+        sink.append(buffer, got);
+    }
+}
+
+} // namespace
+
+ProcessOutput run_process(const std::wstring& command_line) {
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    unique_handle out_read, out_write, err_read, err_write;
+    if (!CreatePipe(out_read.put(), out_write.put(), &inherit, 0) ||
+        !CreatePipe(err_read.put(), err_write.put(), &inherit, 0)) {
+        std::abort();
+    }
+    SetHandleInformation(out_read.get(), HANDLE_FLAG_INHERIT, 0);
+    SetHandleInformation(err_read.get(), HANDLE_FLAG_INHERIT, 0);
+
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = nullptr;
+    startup.hStdOutput = out_write.get();
+    startup.hStdError = err_write.get();
+    PROCESS_INFORMATION info{};
+    std::wstring mutable_line = command_line;
+    if (!CreateProcessW(nullptr, mutable_line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
+                        &info)) {
+        std::abort();
+    }
+    unique_handle process(info.hProcess), thread(info.hThread);
+    out_write.reset();
+    err_write.reset();
+
+    ProcessOutput result;
+    std::thread err_reader([&] { drain(err_read.get(), result.err); });
+    drain(out_read.get(), result.out);
+    err_reader.join();
+    WaitForSingleObject(process.get(), INFINITE);
+    GetExitCodeProcess(process.get(), &result.exit_code);
+    return result;
+}
+
+} // namespace pimbel::testing

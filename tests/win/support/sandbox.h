@@ -1,0 +1,38 @@
+// Guards and tools for tests that change the machine: they run only inside Wine's sandbox.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace pimbel::testing {
+
+// Aborts the test program unless it runs under Wine. Call before writing the registry or deleting
+// files.
+void require_wine();
+
+// The folder of the running test executable, where the product executables are built too.
+std::wstring exe_folder();
+
+// Deletes a whole registry key (no error when it is missing).
+void delete_key_tree(HKEY root, const std::wstring& path);
+
+// Creates a key and writes one value of any type with exact bytes.
+void set_value(HKEY root, const std::wstring& path, const std::wstring& name, DWORD type,
+               const std::vector<std::uint8_t>& bytes);
+void set_string(HKEY root, const std::wstring& path, const std::wstring& name, const std::wstring& text,
+                DWORD type = REG_SZ);
+void set_dword(HKEY root, const std::wstring& path, const std::wstring& name, DWORD value);
+
+struct ProcessOutput {
+    DWORD exit_code = 0;
+    std::string out; // raw bytes of standard output
+    std::string err; // raw bytes of standard error
+};
+
+// Starts a program with its output captured and waits for it.
+ProcessOutput run_process(const std::wstring& command_line);
+
+} // namespace pimbel::testing
