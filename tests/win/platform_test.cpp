@@ -1,0 +1,62 @@
+// The Win32 toolbox against Wine: error texts, registry readers, environment lookup.
+#include <gtest/gtest.h>
+
+#include "platform/environment.h"
+#include "platform/registry.h"
+#include "platform/system_error.h"
+#include "support/sandbox.h"
+
+namespace pimbel::platform {
+namespace {
+
+TEST(SystemError, SystemMessageThenCode) {
+    const std::string text = system_error_text(ERROR_FILE_NOT_FOUND);
+    const std::string suffix = " (os error 2)";
+    ASSERT_GT(text.size(), suffix.size());
+    EXPECT_EQ(text.substr(text.size() - suffix.size()), suffix);
+    // Trailing line breaks of the system message are gone.
+    const char before = text[text.size() - suffix.size() - 1];
+    EXPECT_NE(before, '\n');
+    EXPECT_NE(before, ' ');
+    EXPECT_NE(text.find_first_not_of(' '), std::string::npos);
+}
+
+TEST(SystemError, FallbackWhenTheSystemHasNoMessage) {
+    const std::string text = system_error_text(0x3FFF1234);
+    EXPECT_EQ(text.rfind("OS Error 1073680948 (FormatMessageW() returned error ", 0), 0u) << text;
+    EXPECT_EQ(text.back(), ')');
+}
+
+TEST(Registry, ReadsValuesLargerThanTheFirstBuffer) {
+    testing::require_wine();
+    const std::wstring path = L"Software\\PimbelCleanTests\\Platform";
+    testing::delete_key_tree(HKEY_CURRENT_USER, path);
+    const std::wstring long_text(5000, L'x');
+    testing::set_string(HKEY_CURRENT_USER, path, L"Long", long_text + L"%PIMBEL_CASE%");
+    testing::set_dword(HKEY_CURRENT_USER, path, L"Number", 42);
+    SetEnvironmentVariableW(L"Pimbel_Case", L"!");
+
+    const unique_hkey key = open_key(HKEY_CURRENT_USER, path);
+    ASSERT_TRUE(key);
+    EXPECT_EQ(read_string_value(key.get(), L"Long"), std::string(5000, 'x') + "!");
+    EXPECT_EQ(read_dword_value(key.get(), L"Number"), 42u);
+    EXPECT_FALSE(read_string_value(key.get(), L"Number"));
+    EXPECT_FALSE(read_string_value(key.get(), L"Missing"));
+    EXPECT_EQ(read_dword_value(key.get(), L"Long"), 0u);
+    testing::delete_key_tree(HKEY_CURRENT_USER, path);
+}
+
+TEST(Environment, UnsetAndEmptyVariables) {
+    SetEnvironmentVariableW(L"PIMBEL_EMPTY", L"");
+    SetEnvironmentVariableW(L"PIMBEL_UNSET", nullptr);
+    EXPECT_FALSE(get_environment_variable("PIMBEL_UNSET"));
+    EXPECT_EQ(get_environment_variable("PIMBEL_EMPTY"), "");
+    const std::wstring bad = {L'a', static_cast<wchar_t>(0xDC00)};
+    SetEnvironmentVariableW(L"PIMBEL_BAD", bad.c_str());
+    EXPECT_FALSE(get_environment_variable("PIMBEL_BAD")); // not valid Unicode
+    SetEnvironmentVariableW(L"PIMBEL_LONG", std::wstring(1000, L'y').c_str());
+    EXPECT_EQ(get_environment_variable("pimbel_long"), std::string(1000, 'y'));
+}
+
+} // namespace
+} // namespace pimbel::platform
