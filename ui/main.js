@@ -64,6 +64,7 @@ function publishDebugHandle() {
         loadPrograms(list) {
             const now = Date.now();
             setPrograms(list.map((p) => toEntry(p, now)));
+            if (!data.byId.has(state.sel)) state.sel = firstOfAll(data.programs, state.sort);
             renderAfterListChange();
         },
     };
