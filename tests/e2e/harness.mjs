@@ -170,11 +170,13 @@ const WEBVIEW_SHIM = () => {
 /**
  * Opens the page in live mode: assets come from the back end's asset answers on the virtual
  * origin, and every page message goes to the back end. `override(msg)` may answer a message
- * itself (return an answer without id) to inject failures. Answers { page, sent }.
+ * itself (return an answer without id) to inject failures. Answers { page, sent, maxInFlight }.
  */
 export async function openLive(context, backend, { override } = {}) {
     const page = await context.newPage();
-    const sent = [];
+    const sent = []; // { msg, answer } in send order; answer fills in when it arrives
+    const inFlight = {};
+    const maxInFlight = {};
     await page.route(`${LIVE_ORIGIN}**`, async (route) => {
         const path = new URL(route.request().url()).pathname.replace(/^\/+/, '') || 'index.html';
         const a = await backend.send({ asset: path });
@@ -190,14 +192,20 @@ export async function openLive(context, backend, { override } = {}) {
     });
     await page.exposeBinding('__pimbelSend', async (_source, text) => {
         const msg = JSON.parse(text);
-        sent.push(msg);
+        const record = { msg, answer: undefined };
+        sent.push(record);
+        const key = msg.cmd ?? `window:${msg.window}`;
+        inFlight[key] = (inFlight[key] ?? 0) + 1;
+        maxInFlight[key] = Math.max(maxInFlight[key] ?? 0, inFlight[key]);
         const { id, ...rest } = msg;
         const answer = (override && override(msg)) || (await backend.send(rest));
+        inFlight[key]--;
+        record.answer = answer;
         const reply = answer.ok
             ? { id, ok: true, result: answer.result ?? null }
             : { id, ok: false, error: answer.error };
         await page.evaluate((m) => window.__pimbelDeliver(m), reply).catch(() => {});
     });
     await page.addInitScript(WEBVIEW_SHIM);
-    return { page, sent };
+    return { page, sent, maxInFlight };
 }

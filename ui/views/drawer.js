@@ -49,7 +49,8 @@ export function renderDrawer() {
             '<button class="btn outline wide" type="button" data-dact="open">打开安装目录</button>' +
             '</div>';
     }
-    if (inShell) showDriveOf(e);
+    // With nothing selected the block keeps what it shows (the system drive after start-up).
+    if (inShell && e) showDriveOf(e);
 }
 
 /** Shows the drive of the program (or the system drive), from the cache or one `disk_info` call. */
