@@ -160,11 +160,11 @@ test('batch ticks: select-all works on the filtered view and ticks elsewhere sur
     const state = () => page.$eval('#cbAll', (b) => [b.checked, b.indeterminate]);
     assert.deepEqual(await state(), [false, false]);
     assert.equal(await text(page, '#bkCount'), '0');
-    await page.click('#rows .row:first-child .cb');
+    await page.click('#rows .row:first-child .rcb');
     assert.deepEqual(await state(), [false, true]);
     await page.click('#cbAll');
     assert.deepEqual(await state(), [true, false]);
-    assert.equal(await page.$$eval('#rows .cb:checked', (c) => c.length), large);
+    assert.equal(await page.$$eval('#rows .rcb[aria-checked="true"]', (c) => c.length), large);
     assert.equal(await text(page, '#bkCount'), String(large));
     assert.equal(await page.$eval('#btnBatchGo', (b) => b.disabled), false);
     // The sidebar counts every tick, the bar only the view's.
@@ -180,10 +180,10 @@ test('batch ticks: select-all works on the filtered view and ticks elsewhere sur
     await page.fill('#q', '');
     await page.click('#cbAll'); // untick the large view only
     await page.click('.nav-btn[data-view="all"]');
-    assert.deepEqual(await page.$$eval('#rows .row:has(.cb:checked) .pname', (e) => e.map((x) => x.textContent)), ['微信']);
+    assert.deepEqual(await page.$$eval('#rows .row:has(.rcb[aria-checked="true"]) .pname', (e) => e.map((x) => x.textContent)), ['微信']);
     await page.click('#btnBatch');
     await page.click('#btnBatch');
-    assert.equal(await page.$$eval('#rows .cb:checked', (c) => c.length), 0);
+    assert.equal(await page.$$eval('#rows .rcb[aria-checked="true"]', (c) => c.length), 0);
     await page.close();
 });
 

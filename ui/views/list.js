@@ -20,7 +20,14 @@ const EMPTY_VIEW =
     '<svg viewBox="0 0 48 48" width="46" height="46" aria-hidden="true"><circle cx="21" cy="21" r="12" fill="none" stroke="currentColor" stroke-width="3"/><path d="M30 30l9 9" stroke="currentColor" stroke-width="3" stroke-linecap="round"/></svg>' +
     '<b>没有找到匹配的程序</b><span>换个关键词，或清空搜索条件再试一次</span></div>';
 
-let rowIndex = null; // id → row element, built on first use after a render
+let rowIndex = null; // id → row element, built on first use after a paint
+let shown = []; // the current view's entries, in display order
+let painted = { first: 0, last: 0 };
+
+// Only the rows near the visible part of the table are in the document; padding stands in for the
+// others. A 2,000-row table otherwise spends most of a render in the browser's style and layout.
+const ROW_PX = 55;
+const OVERSCAN = 12;
 
 /** Entries of the current view, searched and sorted. */
 export function currentEntries() {
@@ -36,28 +43,58 @@ function rowHTML(e, sel, checked) {
     const chip = e.tags.length ? `<span class="chip blue">${TAG_LABELS[e.tags[0]]}</span>` : '';
     return (
         `<div class="row${e.id === sel ? ' sel' : ''}" data-id="${esc(e.id)}">` +
-        `<div class="c-cb"><input type="checkbox" class="cb"${checked.has(e.id) ? ' checked' : ''}></div>` +
+        // A drawn box instead of <input>: native check boxes are costly by the thousand.
+        `<div class="c-cb"><span class="cb rcb" role="checkbox" aria-checked="${checked.has(e.id)}"></span></div>` +
         `<div class="c-name">${iconHTML(e, 33)}<div class="nm"><div class="n1"><span class="pname" title="${esc(e.name)}">${esc(e.name)}</span>${chip}</div>` +
         `<div class="n2">${esc(e.pub)} · v${esc(e.ver)}</div></div></div>` +
         sizeCell(e) +
         `<div class="c-date">${esc(e.date)}</div>` +
-        '<div class="c-act"><button class="row-un" type="button" data-action="uninstall">卸载</button></div></div>'
+        '<div class="c-act"><span class="row-un" role="button" data-action="uninstall">卸载</span></div></div>'
     );
 }
 
-export function renderRows() {
-    const list = currentEntries();
+/** Index range of the rows to have in the document for the current scroll position. */
+function windowRange() {
+    const content = $('content');
     const rows = $('rows');
-    rows.closest('.ptable').classList.toggle('batch', state.batch);
-    if (list.length === 0) {
+    const top = content.scrollTop - rows.offsetTop;
+    const visible = Math.ceil(content.clientHeight / ROW_PX) + 1;
+    const maxFirst = Math.max(0, shown.length - visible);
+    const firstVisible = Math.min(maxFirst, Math.max(0, Math.floor(top / ROW_PX)));
+    const first = Math.max(0, firstVisible - OVERSCAN);
+    return { first, last: Math.min(shown.length, firstVisible + visible + OVERSCAN) };
+}
+
+function paint() {
+    const rows = $('rows');
+    if (shown.length === 0) {
         rows.innerHTML = EMPTY_VIEW;
+        rows.style.paddingTop = rows.style.paddingBottom = '0px';
+        painted = { first: 0, last: 0 };
     } else {
+        const { first, last } = windowRange();
         let html = '';
-        for (const e of list) html += rowHTML(e, state.sel, state.checked);
+        for (let i = first; i < last; i++) html += rowHTML(shown[i], state.sel, state.checked);
         rows.innerHTML = html;
+        rows.style.paddingTop = `${first * ROW_PX}px`;
+        rows.style.paddingBottom = `${(shown.length - last) * ROW_PX}px`;
+        painted = { first, last };
     }
     rowIndex = null;
-    syncSelectAll(list);
+}
+
+export function renderRows() {
+    shown = currentEntries();
+    $('rows').closest('.ptable').classList.toggle('batch', state.batch);
+    paint();
+    syncSelectAll(shown);
+}
+
+/** Re-paints once scrolling has moved the wanted range by half the overscan. */
+function onScroll() {
+    if ($('view-list').hidden || shown.length === 0) return;
+    const { first, last } = windowRange();
+    if (Math.abs(first - painted.first) > OVERSCAN / 2 || Math.abs(last - painted.last) > OVERSCAN / 2) paint();
 }
 
 /** Ticked when every entry of the view is ticked, mixed when only some are. */
@@ -130,10 +167,12 @@ export async function refreshPrograms() {
 
 function onRowsClick(e) {
     const rows = $('rows');
-    const box = e.target.closest('.cb');
+    const box = e.target.closest('.rcb');
     if (box && rows.contains(box)) {
         const id = box.closest('.row').dataset.id;
-        if (box.checked) state.checked.add(id);
+        const on = !state.checked.has(id);
+        box.setAttribute('aria-checked', String(on));
+        if (on) state.checked.add(id);
         else state.checked.delete(id);
         renderBatchBar();
         syncSelectAll();
@@ -183,4 +222,13 @@ export function initList() {
         renderRows();
     });
     $('btnRefresh').addEventListener('click', () => refreshPrograms());
+    let queued = false;
+    $('content').addEventListener('scroll', () => {
+        if (queued) return;
+        queued = true;
+        requestAnimationFrame(() => {
+            queued = false;
+            onScroll();
+        });
+    });
 }
