@@ -2,10 +2,12 @@
 // escaping, toasts, dialogs and keys.
 
 import assert from 'node:assert/strict';
-import { after, before, test } from 'node:test';
-import { tagCount, toEntry } from '../../ui/lib/programs.js';
-import { sampleLeftovers, samplePrograms, sampleStartup } from '../../ui/shell/demo-data.js';
-import { launchBrowser, serveUi, toastTexts, watchPage } from './harness.mjs';
+import {after, before, test} from 'node:test';
+
+import {tagCount, toEntry} from '../../ui/lib/programs.js';
+import {sampleLeftovers, samplePrograms, sampleStartup} from '../../ui/shell/demo-data.js';
+
+import {launchBrowser, serveUi, toastTexts, watchPage} from './harness.mjs';
 
 let server;
 let browser;
@@ -24,42 +26,46 @@ async function openDemo() {
     const problems = watchPage(page);
     await page.goto(server.url);
     await page.waitForFunction(() => document.querySelectorAll('#rows .row').length > 0 && window.appDebug);
-    return { page, problems };
+    return {page, problems};
 }
 
 const rowNames = (page) => page.$$eval('#rows .row .pname', (els) => els.map((e) => e.textContent));
 const visibleSection = (page) =>
     page.$$eval('#content > .view', (els) => els.filter((e) => !e.hidden).map((e) => e.id));
 const text = (page, sel) => page.$eval(sel, (e) => e.textContent);
-const waitToast = (page, t) =>
-    page.waitForFunction((t) => [...document.querySelectorAll('#toastWrap .toast')].some((e) => e.textContent.includes(t)), t);
+const waitToast = (page, t) => page.waitForFunction(
+    (t) => [...document.querySelectorAll('#toastWrap .toast')].some((e) => e.textContent.includes(t)), t);
 
 const ENTRIES = samplePrograms().map((p) => toEntry(p));
 
 test('the frame renders every element with the demo data', async () => {
-    const { page, problems } = await openDemo();
+    const {page, problems} = await openDemo();
     assert.equal(await page.title(), '澄岚 PimbelClean');
     assert.equal(await page.getAttribute('html', 'lang'), 'zh-CN');
     const ids = [
-        'titlebar', 'adminPill', 'winMin', 'winMax', 'winClose', 'spaceGo', 'freeableTotal', 'freeableSub',
-        'driveName', 'drivePct', 'driveBar', 'driveUsed', 'driveTotal', 'btnUpdate', 'toolbar', 'q', 'sort',
-        'btnBatch', 'btnRefresh', 'content', 'view-list', 'view-startup', 'view-leftover', 'view-settings',
-        'rows', 'cbAll', 'batchbar', 'bkCount', 'bkSize', 'btnBatchCancel', 'btnBatchGo', 'sbLeft', 'sbRight',
-        'sbGo', 'detail', 'modalRoot', 'toastWrap', 'cntAll', 'cntRecent', 'cntLarge', 'cntSystem',
-        'cntStartup', 'cntLeftover',
+        'titlebar',   'adminPill',     'winMin',        'winMax',        'winClose',
+        'spaceGo',    'freeableTotal', 'freeableSub',   'driveName',     'drivePct',
+        'driveBar',   'driveUsed',     'driveTotal',    'btnUpdate',     'toolbar',
+        'q',          'sort',          'btnBatch',      'btnRefresh',    'content',
+        'view-list',  'view-startup',  'view-leftover', 'view-settings', 'rows',
+        'cbAll',      'batchbar',      'bkCount',       'bkSize',        'btnBatchCancel',
+        'btnBatchGo', 'sbLeft',        'sbRight',       'sbGo',          'detail',
+        'modalRoot',  'toastWrap',     'cntAll',        'cntRecent',     'cntLarge',
+        'cntSystem',  'cntStartup',    'cntLeftover',
     ];
     const missing = await page.evaluate((ids) => ids.filter((id) => !document.getElementById(id)), ids);
     assert.deepEqual(missing, []);
 
     assert.equal((await rowNames(page)).length, 18);
-    const badges = await page.$$eval('.badge', (els) => Object.fromEntries(els.map((e) => [e.id, e.textContent])));
+    const badges =
+        await page.$$eval('.badge', (els) => Object.fromEntries(els.map((e) => [e.id, e.textContent])));
     assert.deepEqual(badges, {
-        cntAll: '18',
-        cntRecent: String(tagCount(ENTRIES, 'recent')),
-        cntLarge: String(tagCount(ENTRIES, 'large')),
-        cntSystem: String(tagCount(ENTRIES, 'system')),
-        cntStartup: String(sampleStartup().length),
-        cntLeftover: String(sampleLeftovers().length),
+        cntAll : '18',
+        cntRecent : String(tagCount(ENTRIES, 'recent')),
+        cntLarge : String(tagCount(ENTRIES, 'large')),
+        cntSystem : String(tagCount(ENTRIES, 'system')),
+        cntStartup : String(sampleStartup().length),
+        cntLeftover : String(sampleLeftovers().length),
     });
     // The newest program is selected and shown in the drawer.
     const first = (await rowNames(page))[0];
@@ -69,30 +75,33 @@ test('the frame renders every element with the demo data', async () => {
     assert.match(await text(page, '#sbLeft'), /^共 18 个程序 · 合计占用 \d+(\.\d)? GB$/);
     assert.match(await text(page, '#sbRight'), /^检测到 .+ 残留可清理$/);
     // An undated, unmeasured program keeps its placeholders.
-    const undated = await page.$eval('#rows .row:last-child', (r) => [r.querySelector('.c-size').textContent, r.querySelector('.c-date').textContent]);
-    assert.deepEqual(undated, ['计算中…', '—']);
+    const undated = await page.$eval(
+        '#rows .row:last-child',
+        (r) => [r.querySelector('.c-size').textContent, r.querySelector('.c-date').textContent]);
+    assert.deepEqual(undated, [ '计算中…', '—' ]);
     assert.deepEqual(problems, []); // includes CSP violations, which Chromium logs as errors
     await page.close();
 });
 
 test('navigation shows one section, the tool bar and drawer only on list views', async () => {
-    const { page, problems } = await openDemo();
+    const {page, problems} = await openDemo();
     const cases = [
-        ['recent', 'view-list', true, tagCount(ENTRIES, 'recent')],
-        ['large', 'view-list', true, tagCount(ENTRIES, 'large')],
-        ['system', 'view-list', true, tagCount(ENTRIES, 'system')],
-        ['startup', 'view-startup', false, null],
-        ['leftover', 'view-leftover', false, null],
-        ['settings', 'view-settings', false, null],
-        ['all', 'view-list', true, 18],
+        [ 'recent', 'view-list', true, tagCount(ENTRIES, 'recent') ],
+        [ 'large', 'view-list', true, tagCount(ENTRIES, 'large') ],
+        [ 'system', 'view-list', true, tagCount(ENTRIES, 'system') ],
+        [ 'startup', 'view-startup', false, null ],
+        [ 'leftover', 'view-leftover', false, null ],
+        [ 'settings', 'view-settings', false, null ],
+        [ 'all', 'view-list', true, 18 ],
     ];
     for (const [view, section, listy, rows] of cases) {
         await page.click(`.nav-btn[data-view="${view}"]`);
-        assert.deepEqual(await visibleSection(page), [section], view);
+        assert.deepEqual(await visibleSection(page), [ section ], view);
         assert.equal(await page.$eval('.nav-btn.active', (e) => e.dataset.view), view);
         assert.equal(await page.isVisible('#toolbar'), listy, `${view} toolbar`);
         assert.equal(await page.isVisible('#detail'), listy, `${view} drawer`);
-        if (rows !== null) assert.equal((await rowNames(page)).length, rows, view);
+        if (rows !== null)
+            assert.equal((await rowNames(page)).length, rows, view);
     }
     await page.click('.nav-btn[data-view="startup"]');
     const on = sampleStartup().filter((s) => s.enabled).length;
@@ -100,7 +109,7 @@ test('navigation shows one section, the tool bar and drawer only on list views',
     await page.click('.nav-btn[data-view="settings"]');
     assert.equal(await text(page, '#sbLeft'), '澄岚 v2.0.0');
     await page.click('#sbGo');
-    assert.deepEqual(await visibleSection(page), ['view-leftover']);
+    assert.deepEqual(await visibleSection(page), [ 'view-leftover' ]);
     assert.match(await text(page, '#sbLeft'), /^共 4 组残留 · \d+ 项 · 合计 /);
     // The freeable block leads to the leftovers while there are any.
     await page.click('.nav-btn[data-view="all"]');
@@ -112,17 +121,18 @@ test('navigation shows one section, the tool bar and drawer only on list views',
 });
 
 test('search spans name, publisher and version and keeps the selection', async () => {
-    const { page } = await openDemo();
+    const {page} = await openDemo();
     const selected = await text(page, '#detail .dt-name');
     await page.fill('#q', '腾讯');
-    assert.deepEqual((await rowNames(page)).sort(), ['QQ', '微信', '腾讯会议'].sort());
+    assert.deepEqual((await rowNames(page)).sort(), [ 'QQ', '微信', '腾讯会议' ].sort());
     await page.fill('#q', '  qq ');
-    assert.deepEqual(await rowNames(page), ['QQ']);
+    assert.deepEqual(await rowNames(page), [ 'QQ' ]);
     await page.fill('#q', '未知发布者');
-    assert.deepEqual(await rowNames(page), ['旧版驱动助手']);
+    assert.deepEqual(await rowNames(page), [ '旧版驱动助手' ]);
     await page.fill('#q', 'no such program');
     assert.equal(await page.$$eval('#rows .row', (r) => r.length), 0);
-    assert.match(await text(page, '#rows'), /没有找到匹配的程序.*换个关键词，或清空搜索条件再试一次/);
+    assert.match(await text(page, '#rows'),
+                 /没有找到匹配的程序.*换个关键词，或清空搜索条件再试一次/);
     assert.equal(await text(page, '#detail .dt-name'), selected);
     await page.fill('#q', '');
     assert.equal((await rowNames(page)).length, 18);
@@ -130,23 +140,23 @@ test('search spans name, publisher and version and keeps the selection', async (
 });
 
 test('the three sorts', async () => {
-    const { page } = await openDemo();
+    const {page} = await openDemo();
     const collator = new Intl.Collator('zh');
     await page.selectOption('#sort', 'name_asc');
     assert.deepEqual(await rowNames(page), ENTRIES.map((e) => e.name).sort(collator.compare));
     await page.selectOption('#sort', 'size_desc');
-    const bySize = [...ENTRIES].sort((a, b) => b.size - a.size).map((e) => e.name);
+    const bySize = [...ENTRIES ].sort((a, b) => b.size - a.size).map((e) => e.name);
     assert.deepEqual(await rowNames(page), bySize);
     await page.selectOption('#sort', 'date_desc');
     const dates = await page.$$eval('#rows .row .c-date', (els) => els.map((e) => e.textContent));
     assert.equal(dates.at(-1), '—');
     const real = dates.slice(0, -1);
-    assert.deepEqual(real, [...real].sort().reverse());
+    assert.deepEqual(real, [...real ].sort().reverse());
     await page.close();
 });
 
 test('batch ticks: select-all works on the filtered view and ticks elsewhere survive', async () => {
-    const { page } = await openDemo();
+    const {page} = await openDemo();
     await page.click('#btnBatch');
     assert.equal(await page.isVisible('#batchbar'), true);
     assert.equal(await page.$eval('#btnBatchGo', (b) => b.disabled), true);
@@ -158,12 +168,12 @@ test('batch ticks: select-all works on the filtered view and ticks elsewhere sur
     await page.click('.nav-btn[data-view="large"]');
     const large = tagCount(ENTRIES, 'large');
     const state = () => page.$eval('#cbAll', (b) => [b.checked, b.indeterminate]);
-    assert.deepEqual(await state(), [false, false]);
+    assert.deepEqual(await state(), [ false, false ]);
     assert.equal(await text(page, '#bkCount'), '0');
     await page.click('#rows .row:first-child .rcb');
-    assert.deepEqual(await state(), [false, true]);
+    assert.deepEqual(await state(), [ false, true ]);
     await page.click('#cbAll');
-    assert.deepEqual(await state(), [true, false]);
+    assert.deepEqual(await state(), [ true, false ]);
     assert.equal(await page.$$eval('#rows .rcb[aria-checked="true"]', (c) => c.length), large);
     assert.equal(await text(page, '#bkCount'), String(large));
     assert.equal(await page.$eval('#btnBatchGo', (b) => b.disabled), false);
@@ -171,7 +181,8 @@ test('batch ticks: select-all works on the filtered view and ticks elsewhere sur
     const largeMB = ENTRIES.filter((e) => e.tags.includes('large')).reduce((n, e) => n + e.size, 0);
     const wechat = ENTRIES.find((e) => e.name === '微信');
     assert.equal(await text(page, '#bkSize'), `${((largeMB) / 1024).toFixed(1)} GB`);
-    assert.match(await text(page, '#freeableSub'), new RegExp(`已选程序 ${((largeMB + wechat.size) / 1024).toFixed(1)} GB$`));
+    assert.match(await text(page, '#freeableSub'),
+                 new RegExp(`已选程序 ${((largeMB + wechat.size) / 1024).toFixed(1)} GB$`));
     // Row clicks in batch mode never move the selection.
     assert.equal(await text(page, '#detail .dt-name'), selectedBefore);
 
@@ -180,7 +191,9 @@ test('batch ticks: select-all works on the filtered view and ticks elsewhere sur
     await page.fill('#q', '');
     await page.click('#cbAll'); // untick the large view only
     await page.click('.nav-btn[data-view="all"]');
-    assert.deepEqual(await page.$$eval('#rows .row:has(.rcb[aria-checked="true"]) .pname', (e) => e.map((x) => x.textContent)), ['微信']);
+    assert.deepEqual(await page.$$eval('#rows .row:has(.rcb[aria-checked="true"]) .pname',
+                                       (e) => e.map((x) => x.textContent)),
+                     [ '微信' ]);
     await page.click('#btnBatch');
     await page.click('#btnBatch');
     assert.equal(await page.$$eval('#rows .rcb[aria-checked="true"]', (c) => c.length), 0);
@@ -188,34 +201,44 @@ test('batch ticks: select-all works on the filtered view and ticks elsewhere sur
 });
 
 test('markup in back-end texts is shown literally and never runs', async () => {
-    const { page, problems } = await openDemo();
+    const {page, problems} = await openDemo();
     const evil = {
-        id: 'hkcu:"><img src=x onerror="window.__pwned=1">',
-        name: '<img src=x onerror=alert(1)>',
-        publisher: '"><svg onload=alert(2)>',
-        version: "' onmouseover='alert(3)",
-        installDate: '<b>2025</b>',
-        installLocation: 'C:\\<script>alert(4)</script>',
-        uninstallString: '', quietUninstallString: '', estimatedSizeKb: 2048, hive: 'hkcu',
-        iconSource: '', iconIndex: 0, system: false,
+        id : 'hkcu:"><img src=x onerror="window.__pwned=1">',
+        name : '<img src=x onerror=alert(1)>',
+        publisher : '"><svg onload=alert(2)>',
+        version : "' onmouseover='alert(3)",
+        installDate : '<b>2025</b>',
+        installLocation : 'C:\\<script>alert(4)</script>',
+        uninstallString : '',
+        quietUninstallString : '',
+        estimatedSizeKb : 2048,
+        hive : 'hkcu',
+        iconSource : '',
+        iconIndex : 0,
+        system : false,
     };
-    await page.evaluate((p) => window.appDebug.loadPrograms([p]), evil);
+    await page.evaluate((p) => window.appDebug.loadPrograms([ p ]), evil);
     await page.waitForTimeout(200);
     const row = await page.$eval('#rows .row', (r) => ({
-        id: r.dataset.id,
-        name: r.querySelector('.pname').textContent,
-        title: r.querySelector('.pname').title,
-        sub: r.querySelector('.n2').textContent,
-        date: r.querySelector('.c-date').textContent,
-    }));
+                                                   id : r.dataset.id,
+                                                   name : r.querySelector('.pname').textContent,
+                                                   title : r.querySelector('.pname').title,
+                                                   sub : r.querySelector('.n2').textContent,
+                                                   date : r.querySelector('.c-date').textContent,
+                                               }));
     assert.deepEqual(row, {
-        id: evil.id, name: evil.name, title: evil.name,
-        sub: `${evil.publisher} · v${evil.version}`, date: evil.installDate,
+        id : evil.id,
+        name : evil.name,
+        title : evil.name,
+        sub : `${evil.publisher} · v${evil.version}`,
+        date : evil.installDate,
     });
     assert.equal(await text(page, '#detail .dt-name'), evil.name);
-    assert.equal(await page.$eval('#detail .fv.mono', (e) => [e.textContent, e.title].join('|')), `${evil.installLocation}|${evil.installLocation}`);
+    assert.equal(await page.$eval('#detail .fv.mono', (e) => [e.textContent, e.title].join('|')),
+                 `${evil.installLocation}|${evil.installLocation}`);
     await page.hover('#rows .row');
-    assert.equal(await page.$$eval('img[src="x"], #rows svg, #rows b, #detail b, #detail script', (e) => e.length), 0);
+    assert.equal(
+        await page.$$eval('img[src="x"], #rows svg, #rows b, #detail b, #detail script', (e) => e.length), 0);
     assert.equal(await page.evaluate(() => window.__pwned), undefined);
     // The evil id still selects its row.
     await page.click('#rows .row');
@@ -225,8 +248,9 @@ test('markup in back-end texts is shown literally and never runs', async () => {
 });
 
 test('toasts stack and leave after 2.2 s; unhandled failures become toasts', async () => {
-    const { page } = await openDemo();
-    const path = await page.evaluate(() => window.appDebug.programs.find((e) => e.id === window.appDebug.state.sel).path);
+    const {page} = await openDemo();
+    const path = await page.evaluate(
+        () => window.appDebug.programs.find((e) => e.id === window.appDebug.state.sel).path);
     await page.click('[data-dact="open"]');
     await page.evaluate(() => {
         Promise.reject(new Error('boom'));
@@ -240,21 +264,28 @@ test('toasts stack and leave after 2.2 s; unhandled failures become toasts', asy
         '操作失败：plain text',
         '操作失败：未知错误',
     ]);
-    const tops = await page.$$eval('#toastWrap .toast', (els) => els.map((e) => e.getBoundingClientRect().top));
+    const tops =
+        await page.$$eval('#toastWrap .toast', (els) => els.map((e) => e.getBoundingClientRect().top));
     assert.ok(tops.every((t, i) => i === 0 || t > tops[i - 1]), 'later toasts sit below earlier ones');
     await page.waitForTimeout(1800);
     assert.equal((await toastTexts(page)).length, 4);
-    await page.waitForFunction(() => document.querySelectorAll('#toastWrap .toast').length === 0, null, { timeout: 1500 });
+    await page.waitForFunction(() => document.querySelectorAll('#toastWrap .toast').length === 0, null,
+                               {timeout : 1500});
 
     // A program without any install folder says so instead of calling the back end.
     await page.click('#rows .row:has-text("Microsoft Visual C++")');
     await page.click('[data-dact="open"]');
     await waitToast(page, '该程序未提供安装目录');
+
+    // The update check cannot run in a browser and says so.
+    await page.click('#btnUpdate');
+    await waitToast(page, '正在检查更新…');
+    await waitToast(page, '浏览器演示模式下无法检查更新');
     await page.close();
 });
 
 test('dialogs: backdrop and close actions, confirmation answers, restore of the earlier dialog', async () => {
-    const { page } = await openDemo();
+    const {page} = await openDemo();
     const shown = () => page.isVisible('#modalRoot');
     // The row's uninstall button opens the (not yet wired) flow dialog for that program.
     await page.hover('#rows .row:first-child');
@@ -270,10 +301,11 @@ test('dialogs: backdrop and close actions, confirmation answers, restore of the 
         window.__answer = undefined;
         window.appDebug.confirm(o).then((a) => { window.__answer = a; });
     }, opts);
-    await ask({ title: '清空卸载历史', message: '第一行\n第二行', confirmText: '清空历史' });
+    await ask({title : '清空卸载历史', message : '第一行\n第二行', confirmText : '清空历史'});
     assert.equal(await text(page, '.dlg .dlg-title'), '清空卸载历史');
     assert.equal(await page.$eval('.confirm-msg', (e) => e.innerText), '第一行\n第二行');
-    assert.equal(await page.$eval('[data-confirm="yes"]', (b) => [b.textContent, b.className].join('|')), '清空历史|btn danger');
+    assert.equal(await page.$eval('[data-confirm="yes"]', (b) => [b.textContent, b.className].join('|')),
+                 '清空历史|btn danger');
     await page.click('[data-confirm="yes"]');
     assert.equal(await page.evaluate(() => window.__answer), true);
     assert.equal(await shown(), false);
@@ -281,7 +313,7 @@ test('dialogs: backdrop and close actions, confirmation answers, restore of the 
     // With the restore flag, cancel brings back the flow dialog with its state.
     await page.click('[data-dact="force"]');
     const flowTitle = await text(page, '.dlg .dlg-title');
-    await ask({ title: '确认清理残留', message: 'x', restore: true, danger: false });
+    await ask({title : '确认清理残留', message : 'x', restore : true, danger : false});
     assert.equal(await page.$eval('.dlg .dlg-tile', (e) => e.textContent), '?');
     await page.click('[data-confirm="no"]');
     assert.equal(await page.evaluate(() => window.__answer), false);
@@ -291,16 +323,17 @@ test('dialogs: backdrop and close actions, confirmation answers, restore of the 
     assert.equal(await shown(), false);
 
     // A confirmation closed by the backdrop answers false instead of hanging.
-    await ask({ title: 't', message: 'm' });
+    await ask({title : 't', message : 'm'});
     await page.mouse.click(8, 790);
     assert.equal(await page.evaluate(() => window.__answer), false);
     await page.close();
 });
 
 test('F5 refreshes and Ctrl+F focuses the search on list views only', async () => {
-    const { page } = await openDemo();
+    const {page} = await openDemo();
     // Runs after the page's own handler, so it sees whether the key was taken from the browser.
-    await page.evaluate(() => window.addEventListener('keydown', (e) => { window.__taken = e.defaultPrevented; }));
+    await page.evaluate(
+        () => window.addEventListener('keydown', (e) => { window.__taken = e.defaultPrevented; }));
     await page.keyboard.press('F5');
     assert.equal(await page.evaluate(() => window.__taken), true);
     await waitToast(page, '正在重新扫描已安装程序…');

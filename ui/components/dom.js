@@ -5,5 +5,6 @@ export const $ = (id) => document.getElementById(id);
 /** Sets an element's text if it exists (views may be rendered before their markup is built). */
 export function setText(id, text) {
     const el = $(id);
-    if (el) el.textContent = text;
+    if (el)
+        el.textContent = text;
 }

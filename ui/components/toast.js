@@ -5,7 +5,8 @@ const REMOVE_AFTER_FADE_MS = 260;
 
 export function toast(text) {
     const wrap = document.getElementById('toastWrap');
-    if (!wrap) return;
+    if (!wrap)
+        return;
     const el = document.createElement('div');
     el.className = 'toast';
     const mark = document.createElement('span');

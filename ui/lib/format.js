@@ -16,14 +16,13 @@ export function fmtMB(mb) {
 }
 
 /** Size given in kilobytes, by the megabyte rule. */
-export function fmtKB(kb) {
-    return fmtMB((Number(kb) || 0) / KB_PER_MB);
-}
+export function fmtKB(kb) { return fmtMB((Number(kb) || 0) / KB_PER_MB); }
 
 /** Freed space: small amounts keep their KB so a tiny clean never reads "0 MB". */
 export function fmtFreed(kb) {
     const v = Number(kb) || 0;
-    if (v > 0 && v < 1024) return `${Math.max(1, Math.round(v))} KB`;
+    if (v > 0 && v < 1024)
+        return `${Math.max(1, Math.round(v))} KB`;
     return fmtKB(v);
 }
 
@@ -42,25 +41,27 @@ export function fmtClock(date = new Date()) {
 
 /** "3 天前卸载" and friends; empty text when the stamp is missing or unreadable. */
 export function relTime(uninstalledAt, now = Date.now()) {
-    if (!uninstalledAt) return '';
+    if (!uninstalledAt)
+        return '';
     const t = Date.parse(uninstalledAt);
-    if (Number.isNaN(t)) return '';
+    if (Number.isNaN(t))
+        return '';
     const n = Math.floor((now - t) / MS_PER_DAY);
-    if (n <= 0) return '刚刚卸载';
-    if (n === 1) return '昨天卸载';
-    if (n < 30) return `${n} 天前卸载`;
-    if (n < 365) return `${Math.round(n / 30)} 个月前卸载`;
+    if (n <= 0)
+        return '刚刚卸载';
+    if (n === 1)
+        return '昨天卸载';
+    if (n < 30)
+        return `${n} 天前卸载`;
+    if (n < 365)
+        return `${Math.round(n / 30)} 个月前卸载`;
     return `${Math.floor(n / 365)} 年前卸载`;
 }
 
 const grouping = new Intl.NumberFormat('zh-CN');
 
 /** Digit grouping for counts in cards and dialogs: 1,208. */
-export function fmtCount(n) {
-    return grouping.format(Number(n) || 0);
-}
+export function fmtCount(n) { return grouping.format(Number(n) || 0); }
 
 /** Seconds with one decimal for elapsed times: "12.3 s". */
-export function fmtSeconds(ms) {
-    return `${((Number(ms) || 0) / 1000).toFixed(1)} s`;
-}
+export function fmtSeconds(ms) { return `${((Number(ms) || 0) / 1000).toFixed(1)} s`; }

@@ -4,13 +4,13 @@ export const DEFAULT_UPDATE_ENDPOINT = 'https://pimbelclean.example.com/latest.j
 
 export function defaultSettings() {
     return {
-        autoScanLeftover: true,
-        createRestorePoint: true,
-        saveHistory: true,
-        updateEndpoint: DEFAULT_UPDATE_ENDPOINT,
-        killBeforeUninstall: true,
-        forceConfirm: true,
-        ignoreList: [],
+        autoScanLeftover : true,
+        createRestorePoint : true,
+        saveHistory : true,
+        updateEndpoint : DEFAULT_UPDATE_ENDPOINT,
+        killBeforeUninstall : true,
+        forceConfirm : true,
+        ignoreList : [],
     };
 }
 
@@ -18,12 +18,12 @@ export function defaultSettings() {
 export function overDefaults(answer) {
     const s = defaultSettings();
     if (answer && typeof answer === 'object' && !Array.isArray(answer)) {
-        for (const key of Object.keys(s)) if (key in answer) s[key] = answer[key];
+        for (const key of Object.keys(s))
+            if (key in answer)
+                s[key] = answer[key];
     }
     return s;
 }
 
 /** Update addresses must name http or https, in any letter case. */
-export function isHttpUrl(text) {
-    return /^https?:\/\//i.test(text);
-}
+export function isHttpUrl(text) { return /^https?:\/\//i.test(text); }

@@ -1,7 +1,7 @@
 // Message transport to the native host: numbered requests, answers matched by id. A failed
 // command rejects with the host's error text (a plain string); answers for unknown ids are dropped.
 
-export const WINDOW_OPS = ['minimize', 'toggleMaximize', 'close', 'startDragging'];
+export const WINDOW_OPS = [ 'minimize', 'toggleMaximize', 'close', 'startDragging' ];
 
 /** Wraps a WebView2-like object ({ postMessage, addEventListener }) in promise-returning calls. */
 export function createBridge(webview) {
@@ -18,17 +18,21 @@ export function createBridge(webview) {
                 return;
             }
         }
-        if (!msg || typeof msg !== 'object') return;
+        if (!msg || typeof msg !== 'object')
+            return;
         const waiter = pending.get(msg.id);
-        if (!waiter) return;
+        if (!waiter)
+            return;
         pending.delete(msg.id);
-        if (msg.ok === true) waiter.resolve(msg.result === undefined ? null : msg.result);
-        else waiter.reject(typeof msg.error === 'string' && msg.error ? msg.error : '未知错误');
+        if (msg.ok === true)
+            waiter.resolve(msg.result === undefined ? null : msg.result);
+        else
+            waiter.reject(typeof msg.error === 'string' && msg.error ? msg.error : '未知错误');
     });
 
     function send(message) {
         return new Promise((resolve, reject) => {
-            pending.set(message.id, { resolve, reject });
+            pending.set(message.id, {resolve, reject});
             try {
                 webview.postMessage(message);
             } catch (err) {
@@ -39,15 +43,12 @@ export function createBridge(webview) {
     }
 
     return {
-        invoke(cmd, args = {}) {
-            return send({ id: nextId++, cmd, args });
-        },
+        invoke(cmd, args = {}) { return send({id : nextId++, cmd, args}); },
         windowOp(op) {
-            if (!WINDOW_OPS.includes(op)) return Promise.reject(`未知的窗口操作：${op}`);
-            return send({ id: nextId++, window: op });
+            if (!WINDOW_OPS.includes(op))
+                return Promise.reject(`未知的窗口操作：${op}`);
+            return send({id : nextId++, window : op});
         },
-        get pendingCount() {
-            return pending.size;
-        },
+        get pendingCount() { return pending.size; },
     };
 }

@@ -1,23 +1,22 @@
 // The frame around every view: title bar and window controls, navigation with its badges, the
 // sidebar's freeable-space and drive blocks, the status bar and the keyboard shortcuts.
 
-import { $ } from '../components/dom.js';
-import { toast } from '../components/toast.js';
-import { tagCount } from '../lib/programs.js';
-import { diskTexts, freeableTexts, statusTexts } from '../lib/summary.js';
-import { call, errText, inShell, windowOp } from '../shell/api.js';
-import { data, isListView, state } from '../state.js';
-import { renderBatchBar } from './batch.js';
-import { enterLeftoverView } from './leftover.js';
-import { refreshPrograms, renderRows } from './list.js';
-import { enterSettingsView } from './settings.js';
-import { enterStartupView } from './startup.js';
+import {$} from '../components/dom.js';
+import {toast} from '../components/toast.js';
+import {tagCount} from '../lib/programs.js';
+import {diskTexts, freeableTexts, statusTexts} from '../lib/summary.js';
+import {call, errText, inShell, windowOp} from '../shell/api.js';
+import {data, isListView, state} from '../state.js';
 
-const SECTIONS = ['view-list', 'view-startup', 'view-leftover', 'view-settings'];
+import {renderBatchBar} from './batch.js';
+import {enterLeftoverView} from './leftover.js';
+import {refreshPrograms, renderRows} from './list.js';
+import {enterSettingsView} from './settings.js';
+import {enterStartupView} from './startup.js';
 
-function sectionOf(view) {
-    return isListView(view) ? 'view-list' : `view-${view}`;
-}
+const SECTIONS = [ 'view-list', 'view-startup', 'view-leftover', 'view-settings' ];
+
+function sectionOf(view) { return isListView(view) ? 'view-list' : `view-${view}`; }
 
 export function renderBadges() {
     const p = data.programs;
@@ -30,7 +29,8 @@ export function renderBadges() {
 }
 
 export function renderFreeable() {
-    const f = freeableTexts({ groups: data.leftover.groups, programs: data.programs, checked: state.checked });
+    const f =
+        freeableTexts({groups : data.leftover.groups, programs : data.programs, checked : state.checked});
     $('freeableTotal').textContent = f.total;
     $('freeableSub').textContent = f.sub;
     const go = $('spaceGo');
@@ -40,10 +40,10 @@ export function renderFreeable() {
 
 export function renderStatus() {
     const s = statusTexts({
-        view: state.view,
-        programs: data.programs,
-        startup: data.startup.items,
-        lo: data.leftover,
+        view : state.view,
+        programs : data.programs,
+        startup : data.startup.items,
+        lo : data.leftover,
         inShell,
     });
     $('sbLeft').textContent = s.left;
@@ -68,24 +68,28 @@ export function renderDrive(info) {
 
 export function navigate(view) {
     state.view = view;
-    for (const b of $('nav').querySelectorAll('.nav-btn')) b.classList.toggle('active', b.dataset.view === view);
+    for (const b of $('nav').querySelectorAll('.nav-btn'))
+        b.classList.toggle('active', b.dataset.view === view);
     const list = isListView(view);
     $('toolbar').hidden = !list;
     $('detail').hidden = !list;
     const shown = sectionOf(view);
-    for (const id of SECTIONS) $(id).hidden = id !== shown;
-    if (list) renderRows();
-    else if (view === 'startup') enterStartupView();
-    else if (view === 'leftover') enterLeftoverView();
-    else if (view === 'settings') enterSettingsView();
+    for (const id of SECTIONS)
+        $(id).hidden = id !== shown;
+    if (list)
+        renderRows();
+    else if (view === 'startup')
+        enterStartupView();
+    else if (view === 'leftover')
+        enterLeftoverView();
+    else if (view === 'settings')
+        enterSettingsView();
     renderStatus();
     renderBatchBar();
     $('content').scrollTop = 0;
 }
 
-function startsDrag(target) {
-    return !target.closest('button, #adminPill, [data-no-drag]');
-}
+function startsDrag(target) { return !target.closest('button, #adminPill, [data-no-drag]'); }
 
 /** Window buttons, dragging by the title bar and the elevation pill; inside the shell only. */
 export async function setupWindowControls() {
@@ -94,10 +98,12 @@ export async function setupWindowControls() {
     $('winClose').addEventListener('click', () => windowOp('close'));
     const bar = $('titlebar');
     bar.addEventListener('mousedown', (e) => {
-        if (e.button === 0 && startsDrag(e.target)) windowOp('startDragging');
+        if (e.button === 0 && startsDrag(e.target))
+            windowOp('startDragging');
     });
     bar.addEventListener('dblclick', (e) => {
-        if (startsDrag(e.target)) windowOp('toggleMaximize');
+        if (startsDrag(e.target))
+            windowOp('toggleMaximize');
     });
     let elevated;
     try {
@@ -123,7 +129,8 @@ export async function setupWindowControls() {
 }
 
 function onKey(e) {
-    if (!isListView(state.view)) return;
+    if (!isListView(state.view))
+        return;
     if (e.key === 'F5') {
         e.preventDefault();
         refreshPrograms();
@@ -137,7 +144,8 @@ function onKey(e) {
 export function initFrame() {
     $('nav').addEventListener('click', (e) => {
         const b = e.target.closest('.nav-btn');
-        if (b) navigate(b.dataset.view);
+        if (b)
+            navigate(b.dataset.view);
     });
     $('spaceGo').addEventListener('click', () => {
         // Before the first update there is no target yet; the same test as the tooltip applies.

@@ -1,12 +1,12 @@
 // Settings: loading the page's copy and the update check of the sidebar. The settings view's
 // switches and dialogs are not built yet; the section shows a notice in their place.
 
-import { $ } from '../components/dom.js';
-import { confirmDialog } from '../components/modal.js';
-import { toast } from '../components/toast.js';
-import { isHttpUrl, overDefaults } from '../lib/settings.js';
-import { call, errText } from '../shell/api.js';
-import { data } from '../state.js';
+import {$} from '../components/dom.js';
+import {confirmDialog} from '../components/modal.js';
+import {toast} from '../components/toast.js';
+import {isHttpUrl, overDefaults} from '../lib/settings.js';
+import {call, errText} from '../shell/api.js';
+import {data} from '../state.js';
 
 export function enterSettingsView() {
     $('view-settings').innerHTML =
@@ -25,12 +25,10 @@ export async function loadSettings() {
     return data.settings;
 }
 
-async function saveSettings() {
-    await call('save_settings', { settings: data.settings });
-}
+async function saveSettings() { await call('save_settings', {settings : data.settings}); }
 
 /** "检查更新" in the sidebar; `test` gives the connection-test wording. */
-export async function checkUpdate({ test = false } = {}) {
+export async function checkUpdate({test = false} = {}) {
     const field = $('setUpdateEndpoint');
     const url = String(field ? field.value : (data.settings.updateEndpoint ?? '')).trim();
     if (!url) {
@@ -67,19 +65,18 @@ export async function checkUpdate({ test = false } = {}) {
         return;
     }
     const ok = await confirmDialog({
-        title: `发现新版本 v${r.latest}`,
-        message: `${r.notes ? `${r.notes}\n` : ''}当前版本 v${r.current}，是否打开下载页面？`,
-        confirmText: '打开下载页',
-        danger: false,
+        title : `发现新版本 v${r.latest}`,
+        message : `${r.notes ? `${r.notes}\n` : ''}当前版本 v${r.current}，是否打开下载页面？`,
+        confirmText : '打开下载页',
+        danger : false,
     });
-    if (!ok || !r.url) return;
+    if (!ok || !r.url)
+        return;
     try {
-        await call('open_url', { url: r.url });
+        await call('open_url', {url : r.url});
     } catch (err) {
         toast(errText(err));
     }
 }
 
-export function initSettings() {
-    $('btnUpdate').addEventListener('click', () => checkUpdate());
-}
+export function initSettings() { $('btnUpdate').addEventListener('click', () => checkUpdate()); }
