@@ -354,3 +354,40 @@ test('F5 refreshes and Ctrl+F focuses the search on list views only', async () =
     assert.deepEqual(await toastTexts(page), []);
     await page.close();
 });
+
+test('long lists keep only nearby rows in the document yet scroll, tick and select over all', async () => {
+    const {page, problems} = await openDemo();
+    const many = samplePrograms();
+    const list = Array.from({length : 600}, (_, i) => ({
+                                                ...many[i % many.length],
+                                                id : `hkcu:Bulk${i}`,
+                                                name : `批量程序 ${String(i).padStart(3, '0')}`
+                                            }));
+    await page.evaluate((l) => window.appDebug.loadPrograms(l), list);
+    await page.selectOption('#sort', 'name_asc');
+    const inDom = () => page.$$eval('#rows .row', (r) => r.map((x) => x.querySelector('.pname').textContent));
+    const first = await inDom();
+    assert.ok(first.length < 100, `rows in the document: ${first.length}`);
+    assert.equal(first[0], '批量程序 000');
+
+    await page.$eval('#content', (c) => { c.scrollTop = c.scrollHeight; });
+    await page.waitForFunction(
+        () => [...document.querySelectorAll('#rows .pname')].some((e) => e.textContent === '批量程序 599'));
+    const last = await page.$eval('#rows .row:last-child', (r) => {
+        const box = r.getBoundingClientRect();
+        const view = document.getElementById('content').getBoundingClientRect();
+        return box.bottom <= view.bottom + 1 && box.top >= view.top;
+    });
+    assert.ok(last, 'the last row is scrolled into view');
+
+    await page.click('#rows .row:last-child');
+    assert.equal(await page.textContent('#detail .dt-name'), '批量程序 599');
+    await page.click('#btnBatch');
+    await page.click('#cbAll');
+    assert.equal(await page.textContent('#bkCount'), '600');
+    await page.$eval('#content', (c) => { c.scrollTop = 0; });
+    await page.waitForFunction(() => document.querySelector('#rows .pname')?.textContent === '批量程序 000');
+    assert.equal(await page.$$eval('#rows .rcb[aria-checked="false"]', (c) => c.length), 0);
+    assert.deepEqual(problems, []);
+    await page.close();
+});
