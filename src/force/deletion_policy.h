@@ -1,6 +1,5 @@
-// The gate every file-system deletion passes: canonicalises the path and applies the deletion rules
-// against the allowed roots and fixed drives as they are at the moment of the call. Never fails on
-// its own: every outcome is a pass or a refusal text.
+// The gate every file-system deletion passes, judged on the canonical path against the roots and
+// drives of the moment. Never fails on its own: every outcome is a pass or a refusal text.
 #pragma once
 
 #include <string>

@@ -1,6 +1,5 @@
 // Running processes whose executable lies inside a folder, and ending them. The listing fails only
 // when the process snapshot cannot be taken; ending reports per process and never fails as a whole.
-// Callers pass folders that passed the deletion policy: everything below the folder is ended.
 #pragma once
 
 #include <string>
@@ -21,6 +20,7 @@ struct ProcessListing {
 // opened or queried are skipped. A folder that is not an existing directory has no processes.
 ProcessListing list_processes_in(std::string_view folder);
 
+// Callers pass folders that passed the deletion policy: everything below the folder is ended.
 // Ends the listed processes one at a time, waiting up to 5 s for each, and pauses 300 ms after
 // ending any so their files are released. A process that exited since the listing is not reported.
 KillOutcome kill_processes_in(std::string_view folder);

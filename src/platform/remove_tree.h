@@ -1,6 +1,4 @@
-// Removal of a folder with everything below it. A link or junction (any reparse point) is removed as
-// a link, and only through a handle proven to be the link itself: its target is never entered or
-// touched, and a link that cannot be removed that way is left in place and reported.
+// Removal of a folder with everything below it, links removed as links and never followed.
 // Failure answers the first error met; the walk goes on past it, so what can go, goes.
 #pragma once
 
@@ -16,9 +14,12 @@ struct RemoveFailure {
     std::string text; // system_error_text(code)
 };
 
-// The folder itself may be a link: then only the link is removed. Read-only files and folders lose
-// that attribute when it stands in the way (and get it back when they still cannot be deleted).
-// A path that is neither a folder nor a link fails with ERROR_DIRECTORY.
+// A link or junction (any reparse point), the folder itself included, is removed only through a
+// handle proven to be the link itself: its target is never entered or touched. A link that cannot
+// be removed that way (a system that resolves links on every open) stays and fails with
+// ERROR_NOT_SUPPORTED. Read-only entries lose that attribute when it stands in the way (and get it
+// back when they still cannot be deleted). A path that is neither a folder nor a link fails with
+// ERROR_DIRECTORY.
 std::optional<RemoveFailure> remove_tree(std::string_view folder);
 
 } // namespace pimbel::platform

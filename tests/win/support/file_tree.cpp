@@ -110,6 +110,10 @@ void make_symlink(const std::wstring& link, const std::wstring& target) {
 
 void remove_test_tree(const std::wstring& path) {
     require_wine();
+    // Only named trees on drive C: (never the drive, never a climb out of it).
+    if (path.size() <= 3 || !path.starts_with(L"C:\\") || path.find(L"..") != std::wstring::npos) {
+        fail("refusing to remove", path);
+    }
     if (!exists(path)) {
         return;
     }
