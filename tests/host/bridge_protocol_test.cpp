@@ -10,7 +10,7 @@
 #include "bridge/command_row.h"
 #include "bridge/protocol.h"
 #include "devhost/line_reader.h"
-#include "devhost/session.h"
+#include "devhost/line_server.h"
 
 namespace pimbel::devhost {
 namespace {
@@ -18,7 +18,7 @@ namespace {
 using core::Json;
 using namespace bridge;
 
-class SessionTest : public ::testing::Test {
+class LineServerTest : public ::testing::Test {
 protected:
     std::mutex mutex;
     std::vector<std::string> lines;
@@ -28,7 +28,7 @@ protected:
         {"STYLE.CSS", "a{}"},
         {"font.bin", "\x01\x02\x03"},
     };
-    Session session{
+    LineServer server{
         {command("echo", Runs::inline_, args(opt<std::string>("text")),
                  [](CommandContext&, std::optional<std::string> text) { return text.value_or("nothing"); }),
          command("later", Runs::pool, no_args, [](CommandContext&) { return 1; })},
@@ -46,7 +46,7 @@ protected:
 
     // Every answer is one whole line of compact JSON.
     std::vector<Json> answers() {
-        EXPECT_TRUE(session.wait_idle(std::chrono::seconds(30)));
+        EXPECT_TRUE(server.wait_idle(std::chrono::seconds(30)));
         std::lock_guard<std::mutex> lock(mutex);
         std::vector<Json> parsed;
         for (const std::string& line : lines) {
@@ -59,7 +59,7 @@ protected:
     }
 
     Json answer_to(std::string_view line) {
-        session.on_line(line);
+        server.on_line(line);
         const auto all = answers();
         EXPECT_EQ(all.size(), 1u) << line;
         return all.empty() ? Json() : all.front();
@@ -74,7 +74,7 @@ Json success(const Json& id, const Json& result) {
     return {{"id", id}, {"ok", true}, {"result", result}};
 }
 
-TEST_F(SessionTest, EveryMessageGetsExactlyOneAnswer) {
+TEST_F(LineServerTest, EveryMessageGetsExactlyOneAnswer) {
     struct Case {
         std::string line;
         Json answer;
@@ -120,7 +120,7 @@ TEST_F(SessionTest, EveryMessageGetsExactlyOneAnswer) {
     }
 }
 
-TEST_F(SessionTest, MalformedJsonIsAnsweredWithNullId) {
+TEST_F(LineServerTest, MalformedJsonIsAnsweredWithNullId) {
     for (const std::string line : {"", "not json", R"({"id":1,"cmd":"echo")", R"({"id":1} trailing)",
                                    "{\"id\":1,\"cmd\":\"e\xFF\"}"}) {
         const Json answer = answer_to(line);
@@ -166,23 +166,23 @@ TEST(LineReader, SplitsChunksIntoLinesAndDropsOverlongOnes) {
     }
 }
 
-TEST_F(SessionTest, AnOverlongLineGetsOneAnswerAndServingGoesOn) {
+TEST_F(LineServerTest, AnOverlongLineGetsOneAnswerAndServingGoesOn) {
     LineReader reader(max_message_bytes);
     const std::string fits(max_message_bytes, 'x');
     const std::string chunk(1 << 20, 'x');
     reader.feed(R"({"id":1,"cmd":"echo"})"
                 "\n",
-                session);
+                server);
     // Exactly at the limit: read and answered as what it is (not JSON).
-    reader.feed(fits + "\n", session);
+    reader.feed(fits + "\n", server);
     for (int i = 0; i < 16; ++i) {
-        reader.feed(chunk, session);
+        reader.feed(chunk, server);
     }
     reader.feed("\n"
                 R"({"id":2,"cmd":"echo"})"
                 "\n",
-                session);
-    reader.finish(session);
+                server);
+    reader.finish(server);
 
     const auto all = answers();
     ASSERT_EQ(all.size(), 4u);

@@ -1,4 +1,4 @@
-#include "devhost/session.h"
+#include "devhost/line_server.h"
 
 #include <type_traits>
 #include <utility>
@@ -12,17 +12,17 @@ namespace pimbel::devhost {
 
 using bridge::Outcome;
 
-Session::Session(bridge::CommandTable table, FindAsset find_asset, WriteLine write_line)
+LineServer::LineServer(bridge::CommandTable table, FindAsset find_asset, WriteLine write_line)
     : find_asset_(std::move(find_asset)), write_line_(std::move(write_line)),
       dispatcher_(std::move(table), bridge::CommandContext{state_},
                   [this](std::string answer) { send(answer); }) {}
 
-void Session::send(const std::string& answer) {
+void LineServer::send(const std::string& answer) {
     std::lock_guard<std::mutex> lock(write_mutex_);
     write_line_(answer + "\n");
 }
 
-void Session::on_line(std::string_view line) {
+void LineServer::on_line(std::string_view line) {
     bridge::Request parsed = bridge::parse_request(line);
     std::visit(
         [&](auto& request) {
@@ -50,15 +50,15 @@ void Session::on_line(std::string_view line) {
         parsed);
 }
 
-void Session::on_overlong_line() {
+void LineServer::on_overlong_line() {
     send(bridge::too_long_answer());
 }
 
-bool Session::wait_idle(std::chrono::milliseconds timeout) {
+bool LineServer::wait_idle(std::chrono::milliseconds timeout) {
     return dispatcher_.wait_idle(timeout);
 }
 
-std::unique_lock<std::mutex> Session::hold_writes() {
+std::unique_lock<std::mutex> LineServer::hold_writes() {
     return std::unique_lock<std::mutex>(write_mutex_);
 }
 

@@ -16,13 +16,13 @@
 
 namespace pimbel::devhost {
 
-class Session final : public LineSink {
+class LineServer final : public LineSink {
 public:
     using FindAsset = std::function<std::optional<std::string_view>(std::string_view name)>;
-    // Writes one answer line including its line feed; called with the session's write lock held.
+    // Writes one answer line including its line feed; called with the server's write lock held.
     using WriteLine = std::function<void(std::string_view line)>;
 
-    Session(bridge::CommandTable table, FindAsset find_asset, WriteLine write_line);
+    LineServer(bridge::CommandTable table, FindAsset find_asset, WriteLine write_line);
 
     void on_line(std::string_view line) override;
     void on_overlong_line() override;
