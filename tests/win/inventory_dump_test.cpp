@@ -3,27 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "support/sandbox.h"
+#include "support/uninstall_keys.h"
 
 namespace pimbel::testing {
 namespace {
 
-const std::wstring native = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
-const std::wstring wow = L"SOFTWARE\\WOW6432Node\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
-
-struct Location {
-    HKEY root;
-    const std::wstring& path;
-};
-const Location hklm64{HKEY_LOCAL_MACHINE, native};
-const Location hklm32{HKEY_LOCAL_MACHINE, wow};
-const Location hkcu{HKEY_CURRENT_USER, native};
-const Location hkcu32{HKEY_CURRENT_USER, wow};
-
-void clear_all() {
-    for (const Location& l : {hklm64, hklm32, hkcu, hkcu32}) {
-        delete_key_tree(l.root, l.path);
-    }
-}
+const std::wstring& native = uninstall_native;
+using Location = UninstallLocation;
 
 void str(const Location& l, const std::wstring& entry, const std::wstring& name, const std::wstring& text,
          DWORD type = REG_SZ) {
@@ -43,10 +29,10 @@ class DumpTest : public ::testing::Test {
 protected:
     void SetUp() override {
         require_wine();
-        clear_all();
+        clear_uninstall_keys();
         SetEnvironmentVariableW(L"PIMBEL_TEST_DIR", L"D:\\Test Dir");
     }
-    void TearDown() override { clear_all(); }
+    void TearDown() override { clear_uninstall_keys(); }
 };
 
 TEST_F(DumpTest, EmptyRegistryPrintsEmptyArray) {
