@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -44,6 +45,12 @@ std::vector<std::string> lines_of(const std::string& text) {
     return lines;
 }
 
+std::wstring get_variable(const wchar_t* name) {
+    std::wstring value(32768, L'\0');
+    value.resize(GetEnvironmentVariableW(name, value.data(), static_cast<DWORD>(value.size())));
+    return value;
+}
+
 // A Unix path of the source tree as Wine shows it.
 fs::path source_path(const std::string& relative) {
     std::string path = std::string("Z:") + PIMBEL_SOURCE_DIR + "/" + relative;
@@ -51,7 +58,7 @@ fs::path source_path(const std::string& relative) {
     return fs::path(platform::to_wide(path));
 }
 
-struct Run {
+struct Ended {
     DWORD exit_code = 0;
     std::string err;
 };
@@ -83,8 +90,8 @@ public:
     }
 
     // Waits for the end; a product still running after the limit has hung and is ended.
-    Run finish() {
-        Run run;
+    Ended finish() {
+        Ended run;
         if (WaitForSingleObject(process_.get(), 60000) != WAIT_OBJECT_0) {
             TerminateProcess(process_.get(), 1);
             ADD_FAILURE() << "PimbelClean.exe did not end";
@@ -122,6 +129,10 @@ protected:
         GetTempPathW(MAX_PATH + 1, temp);
         root_ = fs::path(temp) / ("pimbel-webview-" + std::to_string(GetCurrentProcessId()) + "-" +
                                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        local_ = root_ / "local";
+        roaming_ = root_ / "roaming";
+        log_ = root_ / "fake.log";
+        err_ = root_ / "stderr.txt";
         fs::remove_all(root_);
         fs::create_directories(local_);
         fs::create_directories(roaming_);
@@ -160,10 +171,10 @@ protected:
     }
 
     fs::path root_;
-    fs::path local_ = root_ / "local";
-    fs::path roaming_ = root_ / "roaming";
-    fs::path log_ = root_ / "fake.log";
-    fs::path err_ = root_ / "stderr.txt";
+    fs::path local_;
+    fs::path roaming_;
+    fs::path log_;
+    fs::path err_;
 };
 
 // Index of the first line equal to `line` at or after `from`, or -1.
@@ -195,7 +206,7 @@ std::string joined(const std::vector<std::string>& lines) {
 
 TEST_F(WebViewHostTest, HostsThePageThroughTheFakeRuntimeFromStartToClose) {
     register_fake_runtime();
-    const Run run = Product(err_).finish();
+    const Ended run = Product(err_).finish();
     const std::vector<std::string> log = log_lines();
     const std::string all = joined(log);
     EXPECT_EQ(run.exit_code, 0u) << run.err << all;
@@ -210,7 +221,8 @@ TEST_F(WebViewHostTest, HostsThePageThroughTheFakeRuntimeFromStartToClose) {
     EXPECT_NE(find_line(log, std::string("options: version=") + fake_version + " arguments= language= sso=0"),
               -1)
         << all;
-    EXPECT_NE(find_line(log, "create controller: parent title=澄岚 PimbelClean visible=1"), -1) << all;
+    EXPECT_NE(find_line(log, "create controller: parent title=澄岚 PimbelClean visible=1 icons=1"), -1)
+        << all;
     for (const char* line : {
              "setting AreDefaultContextMenusEnabled=0",
              "setting IsStatusBarEnabled=0",
@@ -333,26 +345,35 @@ TEST_F(WebViewHostTest, OpensCentredAtItsSizeAndKeepsItsMinimum) {
     HWND window = product.wait_for_window();
     ASSERT_NE(window, nullptr) << joined(log_lines());
 
+    // 1260 x 800 centred on the work area; a work area too small for that (Wine's headless desktop
+    // is 1024 x 768) shrinks the window to fit, never below 1000 x 620, keeping its corner inside.
     RECT work{};
     SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    const int work_width = work.right - work.left;
+    const int work_height = work.bottom - work.top;
+    const int width = std::max(std::min(1260, work_width), 1000);
+    const int height = std::max(std::min(800, work_height), 620);
     RECT frame{};
     GetWindowRect(window, &frame);
-    EXPECT_EQ(frame.right - frame.left, 1260);
-    EXPECT_EQ(frame.bottom - frame.top, 800);
-    EXPECT_EQ(frame.left - work.left, work.right - frame.right);
-    EXPECT_LE(std::abs((frame.top - work.top) - (work.bottom - frame.bottom)), 1);
+    EXPECT_EQ(frame.right - frame.left, width) << "work area " << work_width << "x" << work_height;
+    EXPECT_EQ(frame.bottom - frame.top, height) << "work area " << work_width << "x" << work_height;
+    EXPECT_EQ(frame.left, work.left + std::max((work_width - width) / 2, 0));
+    EXPECT_EQ(frame.top, work.top + std::max((work_height - height) / 2, 0));
+    if (const std::wstring required = get_variable(L"PIMBEL_EXPECT_FULL_SIZE"); !required.empty()) {
+        EXPECT_EQ(width, 1260) << "the display is too small for the full size";
+        EXPECT_EQ(height, 800) << "the display is too small for the full size";
+    }
     // No system frame: the client area is the whole window.
     RECT client{};
     GetClientRect(window, &client);
-    EXPECT_EQ(client.right, 1260);
-    EXPECT_EQ(client.bottom, 800);
+    EXPECT_EQ(client.right, frame.right - frame.left);
+    EXPECT_EQ(client.bottom, frame.bottom - frame.top);
     EXPECT_TRUE(GetWindowLongPtrW(window, GWL_STYLE) & WS_THICKFRAME);
-    EXPECT_NE(SendMessageW(window, WM_GETICON, ICON_SMALL, 0), 0);
-    EXPECT_NE(SendMessageW(window, WM_GETICON, ICON_BIG, 0), 0);
 
-    // A picture of the bare window for review (the fake runtime draws nothing).
-    const std::wstring shot = exe_folder() + L"\\..\\window.png";
-    run_process(L"Z:\\usr\\bin\\import -window root \"" + shot + L"\"");
+    // A picture of the bare window for review (the fake runtime draws nothing), when asked for.
+    if (const std::wstring shot = get_variable(L"PIMBEL_WINDOW_SHOT"); !shot.empty()) {
+        run_process(L"Z:\\usr\\bin\\import -window root " + shot);
+    }
 
     SetWindowPos(window, nullptr, 0, 0, 400, 300, SWP_NOZORDER | SWP_NOMOVE);
     GetWindowRect(window, &frame);
@@ -360,7 +381,7 @@ TEST_F(WebViewHostTest, OpensCentredAtItsSizeAndKeepsItsMinimum) {
     EXPECT_EQ(frame.bottom - frame.top, 620);
 
     PostMessageW(window, WM_CLOSE, 0, 0);
-    const Run run = product.finish();
+    const Ended run = product.finish();
     EXPECT_EQ(run.exit_code, 0u) << run.err;
     const std::vector<std::string> log = log_lines();
     EXPECT_NE(find_line(log, "all fake objects released"), -1) << joined(log);
@@ -376,15 +397,16 @@ TEST_F(WebViewHostTest, OpensCentredAtItsSizeAndKeepsItsMinimum) {
     }();
     ASSERT_NE(last_bounds, -1);
     int bounds[4] = {};
-    int width = 0;
-    int height = 0;
+    int client_width = 0;
+    int client_height = 0;
     ASSERT_EQ(std::sscanf(log[last_bounds].c_str(), "bounds %d %d %d %d of client %dx%d", &bounds[0],
-                          &bounds[1], &bounds[2], &bounds[3], &width, &height),
+                          &bounds[1], &bounds[2], &bounds[3], &client_width, &client_height),
               6);
-    EXPECT_EQ(width, 1000);
-    EXPECT_EQ(height, 620);
-    EXPECT_EQ(bounds[2], width - bounds[0]);
-    EXPECT_EQ(bounds[3], height - bounds[1]);
+    EXPECT_EQ(client_width, 1000);
+    EXPECT_EQ(client_height, 620);
+    EXPECT_GT(bounds[0], 0);
+    EXPECT_EQ(bounds[2], client_width - bounds[0]);
+    EXPECT_EQ(bounds[3], client_height - bounds[1]);
 }
 
 TEST_F(WebViewHostTest, EndsWithTheFatalMessageWhenNoRuntimeIsInstalled) {
@@ -403,7 +425,8 @@ TEST_F(WebViewHostTest, EndsWithTheFatalMessageWhenNoRuntimeIsInstalled) {
         if (c.registered) {
             register_runtime(exe_folder() + L"\\..\\fake_runtime", c.version);
         }
-        const Run run = Product(err_).finish();
+        fs::remove(log_);
+        const Ended run = Product(err_).finish();
         EXPECT_EQ(run.exit_code, 101u) << c.what;
         EXPECT_EQ(run.err, "澄岚无法运行：未找到 WebView2 运行时，请先安装它\n") << c.what;
         EXPECT_TRUE(config_folder_untouched()) << c.what;
@@ -426,7 +449,7 @@ TEST_F(WebViewHostTest, EndsWithTheFatalMessageWhenACreationStepFails) {
     register_fake_runtime();
     for (const Case& c : cases) {
         SetEnvironmentVariableW(L"PIMBEL_FAKE_WEBVIEW", c.scenario);
-        const Run run = Product(err_).finish();
+        const Ended run = Product(err_).finish();
         const std::string scenario = platform::from_wide(c.scenario);
         EXPECT_EQ(run.exit_code, 101u) << scenario;
         EXPECT_TRUE(run.err.starts_with(std::string("澄岚无法运行：") + c.reason))

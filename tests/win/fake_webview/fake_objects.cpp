@@ -2,6 +2,9 @@
 
 #include <objbase.h>
 
+#include <cstring>
+#include <memory>
+
 #include "scenario.h"
 
 namespace fake_webview {
@@ -198,9 +201,14 @@ std::string FakeResponse::content() const {
 }
 
 std::string FakeResponse::describe() const {
-    std::string headers = narrow(headers_.c_str());
-    for (std::size_t at = 0; (at = headers.find("\r\n", at)) != std::string::npos;) {
-        headers.replace(at, 2, "|");
+    // One line per event: header lines are joined with '|'.
+    std::string headers;
+    for (const char c : narrow(headers_.c_str())) {
+        if (c == '\n') {
+            headers += '|';
+        } else if (c != '\r') {
+            headers += c;
+        }
     }
     return "status=" + std::to_string(status_) + " reason=" + narrow(reason_.c_str()) +
            " headers=" + headers +
@@ -211,8 +219,11 @@ HRESULT FakeEnvironment::CreateCoreWebView2Controller(
     HWND parent, ICoreWebView2CreateCoreWebView2ControllerCompletedHandler* handler) {
     wchar_t title[256] = {};
     GetWindowTextW(parent, title, 256);
+    // Asked here, in the host's own process: Wine answers WM_GETICON only there.
+    const bool icons = SendMessageW(parent, WM_GETICON, ICON_BIG, 0) != 0 &&
+                       SendMessageW(parent, WM_GETICON, ICON_SMALL, 0) != 0;
     log_line("create controller: parent title=" + narrow(title) +
-             " visible=" + flag(IsWindowVisible(parent)));
+             " visible=" + flag(IsWindowVisible(parent)) + " icons=" + flag(icons));
     check_host_object("controller completion", handler,
                       ICoreWebView2CreateCoreWebView2ControllerCompletedHandler::iid);
     auto held = std::make_shared<HostRef<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler>>();

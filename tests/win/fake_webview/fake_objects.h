@@ -6,6 +6,8 @@
 #include <windows.h>
 
 #include <atomic>
+#include <cstdint>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -125,6 +127,9 @@ public:
     HRESULT STDMETHODCALLTYPE CreateWebResourceResponse(IStream* content, int status, LPCWSTR reason,
                                                         LPCWSTR headers,
                                                         ICoreWebView2WebResourceResponse** response) override;
+
+private:
+    HostRef<IUnknown> options_;
 };
 
 class FakeWebView final : public Counted<ICoreWebView2> {
