@@ -344,6 +344,11 @@ TEST_F(WebViewHostTest, OpensCentredAtItsSizeAndKeepsItsMinimum) {
     Product product(err_);
     HWND window = product.wait_for_window();
     ASSERT_NE(window, nullptr) << joined(log_lines());
+    // The page is up once the host navigated; only then does resizing reach the web view.
+    for (int i = 0; i < 200 && find_prefix(log_lines(), "navigate ") == -1; ++i) {
+        Sleep(50);
+    }
+    ASSERT_NE(find_prefix(log_lines(), "navigate "), -1) << joined(log_lines());
 
     // 1260 x 800 centred on the work area; a work area too small for that (Wine's headless desktop
     // is 1024 x 768) shrinks the window to fit, never below 1000 x 620, keeping its corner inside.
