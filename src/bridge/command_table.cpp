@@ -15,8 +15,12 @@
 #include <string>
 
 #include "bridge/program_commands.h"
+#include "bridge/record_args.h"
 #include "core/app_identity.h"
 #include "inventory/registry_scan.h"
+#include "store/commands.h"
+#include "system/commands.h"
+#include "system/system_launcher.h"
 
 namespace pimbel::bridge {
 
@@ -24,8 +28,48 @@ const CommandTable& command_table() {
     static const CommandTable table = {
         command("list_programs", Runs::inline_, no_args,
                 [](CommandContext& c) { return list_programs(c.state, inventory::scan_installed_programs); }),
+        command("record_uninstall", Runs::inline_, args(req<std::string>("id"), req<bool>("cleaned")),
+                [](CommandContext& c, std::string id, bool cleaned) {
+                    return store::record_uninstall(
+                        id, cleaned, [&c](const std::string& key) { return c.state.copy_program(key); });
+                }),
+        command("mark_history_cleaned", Runs::inline_, args(req<std::string>("name"), req<bool>("cleaned")),
+                [](CommandContext&, std::string name, bool cleaned) {
+                    return store::mark_history_cleaned(name, cleaned);
+                }),
+        command("list_history", Runs::inline_, no_args,
+                [](CommandContext&) { return store::list_history(); }),
+        command("clear_history", Runs::inline_, no_args,
+                [](CommandContext&) { return store::clear_history(); }),
+        command("get_settings", Runs::inline_, no_args,
+                [](CommandContext&) { return store::get_settings(); }),
+        command("save_settings", Runs::inline_, args(req<store::Settings>("settings")),
+                [](CommandContext&, store::Settings settings) { return store::save_settings(settings); }),
+        command("is_elevated", Runs::inline_, no_args, [](CommandContext&) { return system::is_elevated(); }),
+        command("restart_as_admin", Runs::inline_, no_args,
+                [](CommandContext&) { return system::restart_as_admin(system::system_launcher()); }),
+        command("get_autostart", Runs::inline_, no_args,
+                [](CommandContext&) { return system::get_autostart(); }),
+        command("set_autostart", Runs::inline_, args(req<bool>("enabled")),
+                [](CommandContext&, bool enabled) { return system::set_autostart(enabled); }),
+        command("disk_info", Runs::inline_, args(opt<std::string>("drive")),
+                [](CommandContext&, std::optional<std::string> drive) { return system::disk_info(drive); }),
+        command("open_in_explorer", Runs::inline_, args(req<std::string>("path")),
+                [](CommandContext&, std::string path) {
+                    return system::open_in_explorer(path, system::system_launcher());
+                }),
+        command("reveal_in_explorer", Runs::inline_, args(req<std::string>("path")),
+                [](CommandContext&, std::string path) {
+                    return system::reveal_in_explorer(path, system::system_launcher());
+                }),
+        command("open_url", Runs::inline_, args(req<std::string>("url")),
+                [](CommandContext&, std::string url) {
+                    return system::open_url(url, system::system_launcher());
+                }),
         command("app_version", Runs::inline_, no_args,
                 [](CommandContext&) { return std::string(core::app_version); }),
+        command("export_diagnostics", Runs::inline_, no_args,
+                [](CommandContext&) { return system::export_diagnostics(); }),
     };
     return table;
 }

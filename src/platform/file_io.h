@@ -1,0 +1,27 @@
+// Whole-file reading and writing, and folder creation. Writing goes through a temporary sibling that
+// replaces the target only once it is complete and flushed, so a failed or interrupted write leaves
+// the old file as it was; failures answer the system error code.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace pimbel::platform {
+
+// The whole content, or nothing when the file cannot be opened or read.
+std::optional<std::string> read_whole_file(const std::wstring& path);
+
+// Answers the error code of the first failing step, or nothing on success. The temporary file is
+// removed again on failure.
+std::optional<std::uint32_t> write_file_atomically(const std::wstring& path, std::string_view bytes);
+
+// Creates the folder and its missing parents; failures are left for the caller's next step to meet.
+void create_folders(const std::wstring& path);
+
+// The user's temporary folder as the system reports it, with its trailing backslash; empty when the
+// system cannot tell.
+std::wstring temporary_folder();
+
+} // namespace pimbel::platform

@@ -1,0 +1,41 @@
+// The seven user settings: defaults, strict reading from JSON and the exact text of settings.json.
+// Reading answers nothing on any fault (wrong type, repeated key, trailing text); callers choose the
+// fallback.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/json.h"
+
+namespace pimbel::store {
+
+// The product has no public update site yet; this reserved name never resolves.
+inline constexpr std::string_view default_update_endpoint = "https://pimbelclean.example/latest.json";
+
+struct Settings {
+    bool autoScanLeftover = true;
+    bool createRestorePoint = true;
+    bool saveHistory = true;
+    std::string updateEndpoint{default_update_endpoint};
+    bool killBeforeUninstall = true;
+    bool forceConfirm = true;
+    std::vector<std::string> ignoreList;
+
+    bool operator==(const Settings&) const = default;
+};
+
+// Missing keys take their defaults and unknown keys are ignored; anything but an object of the right
+// shape answers nothing. Repeated keys cannot be seen here: parse_settings or the caller's parser finds them.
+std::optional<Settings> settings_from_json(const core::Json& value);
+
+std::optional<Settings> parse_settings(std::string_view text);
+
+core::Json to_json(const Settings& settings);
+
+// Pretty form, two-space indentation, no line feed after the closing brace.
+std::string serialize_settings(const Settings& settings);
+
+} // namespace pimbel::store

@@ -1,0 +1,27 @@
+// The effects of the shell commands on the world — starting Explorer, handing a file or link to the
+// shell, ending the process — behind one interface so tests can watch them instead of causing them.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace pimbel::system {
+
+class Launcher {
+public:
+    virtual ~Launcher() = default;
+
+    // Starts a program without waiting for it; answers the system error code when it cannot start.
+    virtual std::optional<std::uint32_t> start_process(const std::string& command_line) = 0;
+
+    // ShellExecuteW with no window, parameters or folder and SW_SHOWNORMAL; its answer, where 32 or
+    // less is a failure code.
+    virtual std::int64_t shell_execute(const std::string& verb, const std::string& file) = 0;
+
+    // Ends the whole process with status 0 after the delay, from a thread of its own.
+    virtual void exit_process_after(std::chrono::milliseconds delay) = 0;
+};
+
+} // namespace pimbel::system

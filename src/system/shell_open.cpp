@@ -1,0 +1,59 @@
+#include <windows.h>
+
+#include "core/command_error.h"
+#include "platform/system_error.h"
+#include "platform/wide.h"
+#include "system/commands.h"
+#include "system/shell_rules.h"
+
+namespace pimbel::system {
+
+namespace {
+
+bool exists(const std::string& path) {
+    // A NUL would cut the name short, so the check would be about another path.
+    if (path.empty() || path.find('\0') != std::string::npos) {
+        return false;
+    }
+    return GetFileAttributesW(platform::to_wide(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+void start_explorer(const std::string& argument, Launcher& launcher) {
+    if (const auto error = launcher.start_process(explorer_command_line(argument))) {
+        throw core::CommandError(platform::system_error_text(*error));
+    }
+}
+
+} // namespace
+
+core::Json open_in_explorer(const std::string& path, Launcher& launcher) {
+    if (path.empty()) {
+        throw core::CommandError("安装位置未知");
+    }
+    if (!exists(path)) {
+        throw core::CommandError("路径不存在：" + path);
+    }
+    start_explorer(path, launcher);
+    return nullptr;
+}
+
+core::Json reveal_in_explorer(const std::string& path, Launcher& launcher) {
+    if (!exists(path)) {
+        throw core::CommandError("文件不存在");
+    }
+    start_explorer("/select," + path, launcher);
+    return nullptr;
+}
+
+core::Json open_url(const std::string& url, Launcher& launcher) {
+    if (!is_web_url(url)) {
+        throw core::CommandError("只支持 http/https 链接");
+    }
+    const std::int64_t code = launcher.shell_execute("open", url);
+    if (code <= 32) {
+        throw core::CommandError(url_failure_text(code));
+    }
+    return nullptr;
+}
+
+} // namespace pimbel::system

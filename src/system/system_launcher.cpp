@@ -1,0 +1,56 @@
+#include "system/system_launcher.h"
+
+#include <windows.h>
+
+#include <shellapi.h>
+
+#include <thread>
+
+#include "platform/unique_handle.h"
+#include "platform/wide.h"
+
+namespace pimbel::system {
+
+namespace {
+
+class SystemLauncher final : public Launcher {
+public:
+    std::optional<std::uint32_t> start_process(const std::string& command_line) override {
+        std::wstring line = platform::to_wide(command_line);
+        STARTUPINFOW startup{};
+        startup.cb = sizeof startup;
+        PROCESS_INFORMATION info{};
+        if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                            &info)) {
+            return GetLastError();
+        }
+        // Not waited for: the handles are only closed.
+        platform::unique_handle process(info.hProcess);
+        platform::unique_handle thread(info.hThread);
+        return std::nullopt;
+    }
+
+    std::int64_t shell_execute(const std::string& verb, const std::string& file) override {
+        const std::wstring wide_verb = platform::to_wide(verb);
+        const std::wstring wide_file = platform::to_wide(file);
+        const HINSTANCE result =
+            ShellExecuteW(nullptr, wide_verb.c_str(), wide_file.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+        return static_cast<std::int64_t>(reinterpret_cast<INT_PTR>(result));
+    }
+
+    void exit_process_after(std::chrono::milliseconds delay) override {
+        std::thread([delay] {
+            std::this_thread::sleep_for(delay);
+            ExitProcess(0);
+        }).detach();
+    }
+};
+
+} // namespace
+
+Launcher& system_launcher() {
+    static SystemLauncher launcher;
+    return launcher;
+}
+
+} // namespace pimbel::system
