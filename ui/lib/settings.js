@@ -1,6 +1,6 @@
 // The page's copy of the user settings: defaults and how a loaded record is laid over them. Pure.
 
-export const DEFAULT_UPDATE_ENDPOINT = 'https://pimbelclean.example.com/latest.json';
+export const DEFAULT_UPDATE_ENDPOINT = 'https://pimbelclean.example/latest.json';
 
 export function defaultSettings() {
     return {
