@@ -1,42 +1,12 @@
 #include "bridge/protocol.h"
 
 #include <optional>
-#include <set>
-#include <vector>
+
+#include "core/strict_json.h"
 
 namespace pimbel::bridge {
 
 namespace {
-
-struct DuplicateKey {
-    std::string key;
-    bool top_level = false;
-};
-
-// Parses while watching for a key that occurs twice in one object: the parsed value would keep only
-// one of them, silently.
-core::Json parse_watching_duplicates(std::string_view text, std::optional<DuplicateKey>& duplicate) {
-    std::vector<std::set<std::string, std::less<>>> open_objects;
-    const auto watch = [&](int, core::Json::parse_event_t event, core::Json& parsed) {
-        switch (event) {
-        case core::Json::parse_event_t::object_start:
-            open_objects.emplace_back();
-            break;
-        case core::Json::parse_event_t::object_end:
-            open_objects.pop_back();
-            break;
-        case core::Json::parse_event_t::key:
-            if (!open_objects.back().insert(parsed.get<std::string>()).second && !duplicate) {
-                duplicate = DuplicateKey{parsed.get<std::string>(), open_objects.size() == 1};
-            }
-            break;
-        default:
-            break;
-        }
-        return true;
-    };
-    return core::Json::parse(text.begin(), text.end(), watch);
-}
 
 std::optional<WindowOp> window_op(std::string_view name) {
     if (name == "minimize") {
@@ -57,10 +27,10 @@ std::optional<WindowOp> window_op(std::string_view name) {
 } // namespace
 
 Request parse_request(std::string_view message) {
-    std::optional<DuplicateKey> duplicate;
+    std::optional<core::DuplicateKey> duplicate;
     core::Json object;
     try {
-        object = parse_watching_duplicates(message, duplicate);
+        object = core::parse_json_noting_duplicates(message, duplicate);
     } catch (const core::Json::parse_error& e) {
         return BadRequest{nullptr, "消息不是有效的 JSON：第 " + std::to_string(e.byte) + " 个字节处有误"};
     }

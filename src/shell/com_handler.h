@@ -7,11 +7,11 @@
 
 #include <unknwn.h>
 
-#include <atomic>
 #include <functional>
 #include <utility>
 
 #include "platform/com.h"
+#include "shell/com_object.h"
 
 namespace pimbel::shell {
 
@@ -19,30 +19,12 @@ template <typename Interface, typename Method> class ComHandler;
 
 // Interface is one of the single-method handler interfaces; its Invoke gives the call's shape.
 template <typename Interface, typename... Args>
-class ComHandler<Interface, HRESULT (STDMETHODCALLTYPE Interface::*)(Args...)> final : public Interface {
+class ComHandler<Interface, HRESULT (STDMETHODCALLTYPE Interface::*)(Args...)> final
+    : public ComObject<ComHandler<Interface, HRESULT (STDMETHODCALLTYPE Interface::*)(Args...)>, Interface> {
+    using Base = ComObject<ComHandler, Interface>;
+
 public:
     template <typename Fn> explicit ComHandler(Fn&& fn) : fn_(std::forward<Fn>(fn)) {}
-
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
-        if (object == nullptr) {
-            return E_POINTER;
-        }
-        if (iid == IID_IUnknown || iid == Interface::iid) {
-            *object = static_cast<Interface*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++count_; }
-    ULONG STDMETHODCALLTYPE Release() override {
-        const ULONG left = --count_;
-        if (left == 0) {
-            delete this;
-        }
-        return left;
-    }
 
     HRESULT STDMETHODCALLTYPE Invoke(Args... args) override {
         try {
@@ -53,10 +35,11 @@ public:
     }
 
 private:
+    // Only the last Release deletes it.
+    friend Base;
     ~ComHandler() = default;
 
     std::function<HRESULT(Args...)> fn_;
-    std::atomic<ULONG> count_{1};
 };
 
 // A new handler whose one reference the returned pointer owns; the runtime adds its own.

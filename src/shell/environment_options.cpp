@@ -1,6 +1,6 @@
 #include "shell/environment_options.h"
 
-#include <atomic>
+#include "shell/com_object.h"
 
 namespace pimbel::shell {
 
@@ -23,30 +23,9 @@ HRESULT copy_in(LPCWSTR value, std::wstring& into) {
     }
 }
 
-class EnvironmentOptions final : public ICoreWebView2EnvironmentOptions {
+class EnvironmentOptions final : public ComObject<EnvironmentOptions, ICoreWebView2EnvironmentOptions> {
 public:
     explicit EnvironmentOptions(std::wstring target_version) : target_version_(std::move(target_version)) {}
-
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
-        if (object == nullptr) {
-            return E_POINTER;
-        }
-        if (iid == IID_IUnknown || iid == ICoreWebView2EnvironmentOptions::iid) {
-            *object = static_cast<ICoreWebView2EnvironmentOptions*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++count_; }
-    ULONG STDMETHODCALLTYPE Release() override {
-        const ULONG left = --count_;
-        if (left == 0) {
-            delete this;
-        }
-        return left;
-    }
 
     HRESULT STDMETHODCALLTYPE get_AdditionalBrowserArguments(LPWSTR* value) override {
         return copy_out(arguments_, value);
@@ -75,9 +54,10 @@ public:
     }
 
 private:
+    // Only the last Release deletes it.
+    friend class ComObject<EnvironmentOptions, ICoreWebView2EnvironmentOptions>;
     ~EnvironmentOptions() = default;
 
-    std::atomic<ULONG> count_{1};
     std::wstring arguments_;
     std::wstring language_;
     std::wstring target_version_;
