@@ -110,7 +110,8 @@ std::optional<std::string> render_icon(const std::string& path, std::int32_t ind
     if (png.empty()) {
         return std::nullopt;
     }
-    return "data:image/png;base64," + core::base64_encode(png);
+    return "data:image/png;base64," +
+           core::base64_encode(std::string_view(reinterpret_cast<const char*>(png.data()), png.size()));
 }
 
 std::vector<IconCandidate> live_icon_candidates(const InstalledProgram& record) {

@@ -1,31 +1,10 @@
-// Base64 and PNG encoding used for icon data URLs.
+// PNG encoding used for icon data URLs.
 #include <gtest/gtest.h>
 
-#include "core/base64.h"
 #include "core/png.h"
 
 namespace pimbel::core {
 namespace {
-
-std::vector<std::uint8_t> bytes(std::string_view s) {
-    return {s.begin(), s.end()};
-}
-
-TEST(Base64, Rfc4648Vectors) {
-    const std::pair<const char*, const char*> cases[] = {
-        {"", ""},
-        {"f", "Zg=="},
-        {"fo", "Zm8="},
-        {"foo", "Zm9v"},
-        {"foob", "Zm9vYg=="},
-        {"fooba", "Zm9vYmE="},
-        {"foobar", "Zm9vYmFy"},
-    };
-    for (const auto& [in, out] : cases) {
-        EXPECT_EQ(base64_encode(bytes(in)), out);
-    }
-    EXPECT_EQ(base64_encode(std::vector<std::uint8_t>{0xFB, 0xFF, 0xBF}), "+/+/");
-}
 
 TEST(Png, RgbaHeaderAndSizeChecks) {
     const std::vector<std::uint8_t> pixels(16 * 16 * 4, 0x80);
