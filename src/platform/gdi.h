@@ -1,4 +1,4 @@
-// Owners for GDI objects and icons. The screen DC is released with ReleaseDC, memory DCs deleted;
+// Owners for GDI objects. The screen DC is released with ReleaseDC, memory DCs deleted;
 // a selection is undone before its bitmap is deleted.
 #pragma once
 
@@ -29,17 +29,9 @@ struct gdi_object_traits {
     static void close(HGDIOBJ h) noexcept { DeleteObject(h); }
 };
 
-struct hicon_traits {
-    using pointer = HICON;
-    static HICON invalid() noexcept { return nullptr; }
-    static bool is_invalid(HICON h) noexcept { return h == nullptr; }
-    static void close(HICON h) noexcept { DestroyIcon(h); }
-};
-
 using unique_screen_dc = unique_any<screen_dc_traits>;
 using unique_memory_dc = unique_any<memory_dc_traits>;
 using unique_gdi_object = unique_any<gdi_object_traits>;
-using unique_hicon = unique_any<hicon_traits>;
 
 // Selects an object into a DC for the owner's lifetime and puts the previous one back.
 class scoped_select {

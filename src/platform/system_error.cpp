@@ -24,4 +24,9 @@ std::string system_error_text(std::uint32_t code) {
 
 std::string last_error_text() { return system_error_text(GetLastError()); }
 
+std::uint32_t last_error_code() {
+    const DWORD error = GetLastError();
+    return error != ERROR_SUCCESS ? error : ERROR_INVALID_FUNCTION;
+}
+
 } // namespace pimbel::platform

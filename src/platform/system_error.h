@@ -12,4 +12,8 @@ std::string system_error_text(std::uint32_t code);
 // The text of GetLastError() as it stands now.
 std::string last_error_text();
 
+// GetLastError(), never 0: a failed call that left no code reads as ERROR_INVALID_FUNCTION, so a
+// failure can never pass for success.
+std::uint32_t last_error_code();
+
 } // namespace pimbel::platform

@@ -86,10 +86,27 @@ struct hmodule_traits {
     static void close(HMODULE h) noexcept { FreeLibrary(h); }
 };
 
+struct hicon_traits {
+    using pointer = HICON;
+    static HICON invalid() noexcept { return nullptr; }
+    static bool is_invalid(HICON h) noexcept { return h == nullptr; }
+    static void close(HICON h) noexcept { DestroyIcon(h); }
+};
+
+// Windows are destroyed by the thread that created them.
+struct hwnd_traits {
+    using pointer = HWND;
+    static HWND invalid() noexcept { return nullptr; }
+    static bool is_invalid(HWND h) noexcept { return h == nullptr; }
+    static void close(HWND h) noexcept { DestroyWindow(h); }
+};
+
 using unique_hkey = unique_any<hkey_traits>;
 using unique_handle = unique_any<handle_null_traits>;
 using unique_file = unique_any<handle_invalid_traits>;
 using unique_find_handle = unique_any<find_handle_traits>;
 using unique_hmodule = unique_any<hmodule_traits>;
+using unique_hicon = unique_any<hicon_traits>;
+using unique_hwnd = unique_any<hwnd_traits>;
 
 } // namespace pimbel::platform

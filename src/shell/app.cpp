@@ -1,12 +1,151 @@
 #include "shell/app.h"
 
+#include <windows.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+
+#include "bridge/app_state.h"
+#include "bridge/command_table.h"
+#include "bridge/dispatcher.h"
+#include "platform/com.h"
+#include "platform/system_error.h"
+#include "platform/wide.h"
+#include "shell/answer_pump.h"
+#include "shell/content_type.h"
+#include "shell/embedded_assets.h"
 #include "shell/fatal.h"
+#include "shell/main_window.h"
+#include "shell/page_router.h"
+#include "shell/runtime_library.h"
+#include "shell/runtime_locator.h"
+#include "shell/webview_data_folder.h"
+#include "shell/webview_host.h"
 
 namespace pimbel::shell {
 
+namespace {
+
+std::optional<PageFile> embedded_page_file(std::string_view name) {
+    const std::optional<std::string_view> bytes = find_embedded_asset(name);
+    if (!bytes) {
+        return std::nullopt;
+    }
+    return PageFile{*bytes, content_type_for(name)};
+}
+
+void apply(MainWindow& window, bridge::WindowOp op) {
+    switch (op) {
+    case bridge::WindowOp::minimize:
+        window.minimize();
+        break;
+    case bridge::WindowOp::toggle_maximize:
+        window.toggle_maximize();
+        break;
+    case bridge::WindowOp::close:
+        window.close();
+        break;
+    case bridge::WindowOp::start_dragging:
+        window.start_dragging();
+        break;
+    }
+}
+
+} // namespace
+
 int run_app() {
-    // The web view host is not part of this build yet, so the window cannot be created.
-    fatal_exit("未能创建主窗口（此版本不含网页视图宿主）");
+    // The web view calls back on this thread through its message loop, which needs an STA.
+    const platform::com_apartment apartment;
+    if (FAILED(apartment.result())) {
+        fatal_exit("无法初始化 COM：" + platform::hresult_text(apartment.result()));
+    }
+
+    // Everything that can be checked before a window appears is checked first, so a machine
+    // without the runtime never sees a window flash up, and nothing is written.
+    const std::optional<RuntimeChoice> runtime = find_installed_runtime();
+    if (!runtime) {
+        fatal_exit("未找到 WebView2 运行时，请先安装它");
+    }
+    std::variant<RuntimeLibrary, std::string> loaded = RuntimeLibrary::load(runtime->library_path);
+    if (const auto* failure = std::get_if<std::string>(&loaded)) {
+        fatal_exit(*failure);
+    }
+    const RuntimeLibrary& library = std::get<RuntimeLibrary>(loaded);
+    const DataFolder data_folder = prepare_webview_data_folder();
+    if (!data_folder.failure.empty()) {
+        fatal_exit(data_folder.failure);
+    }
+
+    bridge::AppState state;
+    std::unique_ptr<WebViewHost> host;
+    std::unique_ptr<MainWindow> window =
+        MainWindow::create(main_window_config, MainWindow::Hooks{
+                                                   .on_layout =
+                                                       [&host](PixelRect content) {
+                                                           if (host) {
+                                                               host->set_bounds(content);
+                                                           }
+                                                       },
+                                                   .on_moved =
+                                                       [&host] {
+                                                           if (host) {
+                                                               host->notify_parent_moved();
+                                                           }
+                                                       },
+                                                   .on_focus =
+                                                       [&host] {
+                                                           if (host) {
+                                                               host->focus();
+                                                           }
+                                                       },
+                                                   .on_destroyed =
+                                                       [&host] {
+                                                           if (host) {
+                                                               host->shut_down();
+                                                           }
+                                                           PostQuitMessage(0);
+                                                       },
+                                               });
+    if (!window) {
+        fatal_exit("无法创建主窗口：" + platform::last_error_text());
+    }
+    const std::unique_ptr<AnswerPump> pump = AnswerPump::create([&host](std::string answer) {
+        if (host) {
+            host->post_json(answer);
+        }
+    });
+    if (!pump) {
+        fatal_exit("无法创建主窗口：" + platform::last_error_text());
+    }
+    const bridge::Respond respond = pump->poster();
+    bridge::Dispatcher dispatcher(bridge::command_table(), bridge::CommandContext{state}, respond);
+
+    host = std::make_unique<WebViewHost>(
+        window->handle(), WebViewHost::Hooks{
+                              .files = embedded_page_file,
+                              .on_message =
+                                  [&](std::string message) {
+                                      route_page_message(
+                                          message, dispatcher,
+                                          [&window](bridge::WindowOp op) { apply(*window, op); }, respond);
+                                  },
+                              .on_failure = [](std::string reason) { fatal_exit(reason); },
+                          });
+    host->set_bounds(window->content_rect());
+    window->show();
+    host->start(library, data_folder.path, platform::to_wide(runtime->version),
+                std::string(main_window_config.page));
+
+    MSG message;
+    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+    // The window is gone. Pool commands may still be running (an uninstaller can wait for hours);
+    // they must not keep the process alive, so it ends here rather than waiting for them.
+    ExitProcess(0);
 }
 
 } // namespace pimbel::shell

@@ -3,27 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "support/sandbox.h"
+#include "support/uninstall_keys.h"
 
 namespace pimbel::testing {
 namespace {
 
-const std::wstring native = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
-const std::wstring wow = L"SOFTWARE\\WOW6432Node\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
-
-struct Location {
-    HKEY root;
-    const std::wstring& path;
-};
-const Location hklm64{HKEY_LOCAL_MACHINE, native};
-const Location hklm32{HKEY_LOCAL_MACHINE, wow};
-const Location hkcu{HKEY_CURRENT_USER, native};
-const Location hkcu32{HKEY_CURRENT_USER, wow};
-
-void clear_all() {
-    for (const Location& l : {hklm64, hklm32, hkcu, hkcu32}) {
-        delete_key_tree(l.root, l.path);
-    }
-}
+const std::wstring& native = uninstall_native;
+using Location = UninstallLocation;
 
 void str(const Location& l, const std::wstring& entry, const std::wstring& name, const std::wstring& text,
          DWORD type = REG_SZ) {
@@ -43,10 +29,10 @@ class DumpTest : public ::testing::Test {
 protected:
     void SetUp() override {
         require_wine();
-        clear_all();
+        clear_uninstall_keys();
         SetEnvironmentVariableW(L"PIMBEL_TEST_DIR", L"D:\\Test Dir");
     }
-    void TearDown() override { clear_all(); }
+    void TearDown() override { clear_uninstall_keys(); }
 };
 
 TEST_F(DumpTest, EmptyRegistryPrintsEmptyArray) {
@@ -168,44 +154,53 @@ TEST_F(DumpTest, SeededLocationsDumpExactly) {
                            const std::string& icon, const std::string& index, const std::string& system) {
         return "  {\n    \"id\": \"" + id + "\",\n    \"name\": \"" + name + "\",\n    \"publisher\": \"" +
                publisher + "\",\n    \"version\": \"" + version + "\",\n    \"installDate\": \"" + date +
-               "\",\n    \"installLocation\": \"" + location + "\",\n    \"uninstallString\": \"" + uninstall +
-               "\",\n    \"quietUninstallString\": \"\",\n    \"estimatedSizeKb\": " + size +
-               ",\n    \"hive\": \"" + hive + "\",\n    \"iconSource\": \"" + icon + "\",\n    \"iconIndex\": " +
-               index + ",\n    \"system\": " + system + "\n  }";
+               "\",\n    \"installLocation\": \"" + location + "\",\n    \"uninstallString\": \"" +
+               uninstall + "\",\n    \"quietUninstallString\": \"\",\n    \"estimatedSizeKb\": " + size +
+               ",\n    \"hive\": \"" + hive + "\",\n    \"iconSource\": \"" + icon +
+               "\",\n    \"iconIndex\": " + index + ",\n    \"system\": " + system + "\n  }";
     };
     const std::string expected =
         "[\n" +
         record("hklm64:A-Expand", "Expand App", "Vendor", "1.2.3", "2024-01-31", "D:\\\\Test Dir\\\\Expand",
-               "C:\\\\windows\\\\uninst.exe /x", "4294967295", "hklm64", "C:\\\\Program Files\\\\Expand\\\\app.exe",
-               "-3", "false") +
+               "C:\\\\windows\\\\uninst.exe /x", "4294967295", "hklm64",
+               "C:\\\\Program Files\\\\Expand\\\\app.exe", "-3", "false") +
         ",\n" +
-        record("hklm64:B-Qword", "Qword Size", "", "", "2023010", "", "q.exe", "0", "hklm64", "", "0", "false") +
-        ",\n" +
-        record("hklm64:C-SzSize", "Sz Size", "", "", "", "", "s.exe", "0", "hklm64", "C:\\\\App\\\\logo.png,1", "0",
+        record("hklm64:B-Qword", "Qword Size", "", "", "2023010", "", "q.exe", "0", "hklm64", "", "0",
                "false") +
         ",\n" +
-        record("hklm64:D-BigEndian", "Big Endian", "", "", "", "", "b.exe", "256", "hklm64", "", "0", "false") +
+        record("hklm64:C-SzSize", "Sz Size", "", "", "", "", "s.exe", "0", "hklm64",
+               "C:\\\\App\\\\logo.png,1", "0", "false") +
         ",\n" +
-        record("hklm64:F-SysComp2", "Shown Component", "", "", "", "", "f.exe", "0", "hklm64", "", "0", "false") +
+        record("hklm64:D-BigEndian", "Big Endian", "", "", "", "", "b.exe", "256", "hklm64", "", "0",
+               "false") +
         ",\n" +
-        record("hklm64:I-HotfixBlank", "Hotfix Blank", "", "", "", "", "i.exe", "0", "hklm64", "", "0", "false") +
+        record("hklm64:F-SysComp2", "Shown Component", "", "", "", "", "f.exe", "0", "hklm64", "", "0",
+               "false") +
+        ",\n" +
+        record("hklm64:I-HotfixBlank", "Hotfix Blank", "", "", "", "", "i.exe", "0", "hklm64", "", "0",
+               "false") +
         ",\n" +
         record("hklm64:J-Quoted", "Location Only", "", "", "", "C:\\\\App\\\\", "", "0", "hklm64", "", "0",
                "false") +
         ",\n" +
         record("hklm64:M:Colon", "Microsoft Edge", "", "", "", "", "m.exe", "0", "hklm64", "", "0", "true") +
-        ",\n" + record("hklm64:N-Dup", "Dup App", "", "1.0", "", "", "dup.exe", "0", "hklm64", "", "0", "false") +
         ",\n" +
-        record("hklm64:O-WinDir", "Some Driver", "", "", "", "C:\\\\WINDOWS\\\\system32", "", "0", "hklm64", "",
-               "0", "true") +
+        record("hklm64:N-Dup", "Dup App", "", "1.0", "", "", "dup.exe", "0", "hklm64", "", "0", "false") +
         ",\n" +
-        record("hklm64:P-Unicode", "微信", "A\xEF\xBF\xBD" "B", "", "", "",
-               "\\\"C:\\\\Program Files\\\\微信\\\\卸载.exe\\\" \\\"tab\\tquote\\\"", "0", "hklm64", "", "0",
-               "false") +
+        record("hklm64:O-WinDir", "Some Driver", "", "", "", "C:\\\\WINDOWS\\\\system32", "", "0", "hklm64",
+               "", "0", "true") +
+        ",\n" +
+        record("hklm64:P-Unicode", "微信",
+               "A\xEF\xBF\xBD"
+               "B",
+               "", "", "", "\\\"C:\\\\Program Files\\\\微信\\\\卸载.exe\\\" \\\"tab\\tquote\\\"", "0",
+               "hklm64", "", "0", "false") +
         ",\n" +
         record("hklm64:Q-MultiSz", "Multi String", "", "", "", "", "one", "0", "hklm64", "", "0", "false") +
-        ",\n" + record("hklm64:X", "Same Key 64", "", "", "", "", "x64.exe", "0", "hklm64", "", "0", "false") +
-        ",\n" + record("hklm32:X", "Same Key 32", "", "", "", "", "x32.exe", "0", "hklm32", "", "0", "false") +
+        ",\n" +
+        record("hklm64:X", "Same Key 64", "", "", "", "", "x64.exe", "0", "hklm64", "", "0", "false") +
+        ",\n" +
+        record("hklm32:X", "Same Key 32", "", "", "", "", "x32.exe", "0", "hklm32", "", "0", "false") +
         ",\n" +
         record("hkcu32:N-Dup2", "Dup App", "", "2.0", "", "", "dup.exe", "0", "hkcu32", "", "0", "false") +
         "\n]\n";

@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# Builds and runs the bridge benchmark under Wine: ./bench/bridge/run.sh [count]
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+[ -f build/windows/build.ninja ] || ./x build
+cmake --build build/windows -j2 --target bridge_bench bench_line_echo PimbelClean-devhost
+tools/wine-prefix start build/windows/wineprefix
+exec tools/wine-run build/windows/wineprefix build/windows/bin/bridge_bench.exe "$@"

@@ -1,0 +1,55 @@
+#include "bridge/dispatcher.h"
+
+#include <stdexcept>
+#include <utility>
+
+#include "bridge/protocol.h"
+
+namespace pimbel::bridge {
+
+std::string command_not_found_text(std::string_view command) {
+    return "未找到命令 " + std::string(command);
+}
+
+Dispatcher::Dispatcher(CommandTable table, CommandContext context, Respond respond)
+    : table_(std::move(table)), context_(context), respond_(std::move(respond)) {
+    for (const CommandRow& row : table_) {
+        if (!rows_.emplace(row.name, &row).second) {
+            throw std::logic_error("command listed twice: " + std::string(row.name));
+        }
+    }
+}
+
+void Dispatcher::dispatch(const core::Json& id, std::string_view command, const core::Json& arguments) {
+    const auto found = rows_.find(command);
+    if (found == rows_.end()) {
+        respond_(answer_message(id, Outcome::failure(command_not_found_text(command))));
+        return;
+    }
+    const CommandRow& row = *found->second;
+    const std::string what = "命令 " + std::string(row.name) + " "; // "命令 x 异常结束"
+
+    BoundCall call;
+    const Outcome bound = run_outcome(what, [&] {
+        call = row.bind(arguments);
+        return core::Json();
+    });
+    if (!bound.ok) {
+        respond_(answer_message(id, bound));
+        return;
+    }
+
+    if (row.runs == Runs::inline_) {
+        respond_(answer_message(id, run_outcome(what, [&] { return call(context_); })));
+        return;
+    }
+    pool_.run_blocking(
+        row.name, [this, call = std::move(call)]() mutable { return call(context_); },
+        [this, id](Outcome outcome) { respond_(answer_message(id, outcome)); });
+}
+
+bool Dispatcher::wait_idle(std::chrono::milliseconds timeout) {
+    return pool_.wait_idle(timeout);
+}
+
+} // namespace pimbel::bridge

@@ -1,0 +1,43 @@
+// Routes each command call to its row by exact name and answers it exactly once through the
+// transport's respond function: inline rows before dispatch returns, pool rows from their own
+// thread when their body ends. Failures of any kind become error answers; nothing throws out.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+
+#include "bridge/blocking_pool.h"
+#include "bridge/command_context.h"
+#include "bridge/command_row.h"
+#include "core/json.h"
+
+namespace pimbel::bridge {
+
+// Receives one whole answer message. Called from the dispatching thread and from pool threads,
+// possibly at the same time: the transport decides which thread writes.
+using Respond = std::function<void(std::string answer)>;
+
+class Dispatcher {
+public:
+    // Throws std::logic_error when two rows share a name.
+    Dispatcher(CommandTable table, CommandContext context, Respond respond);
+
+    void dispatch(const core::Json& id, std::string_view command, const core::Json& arguments);
+
+    // True when no pool command is left in flight within the timeout.
+    bool wait_idle(std::chrono::milliseconds timeout);
+
+private:
+    CommandTable table_;
+    std::map<std::string_view, const CommandRow*, std::less<>> rows_;
+    CommandContext context_;
+    Respond respond_;
+    BlockingPool pool_; // last: its threads are joined before what they use goes away
+};
+
+std::string command_not_found_text(std::string_view command);
+
+} // namespace pimbel::bridge

@@ -1,0 +1,19 @@
+// Bodies of the program commands that need no Windows call of their own; the scan is passed in.
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include "bridge/app_state.h"
+#include "core/json.h"
+#include "inventory/installed_program.h"
+
+namespace pimbel::bridge {
+
+using ScanPrograms = std::function<std::vector<inventory::InstalledProgram>()>;
+
+// Scans, refills the program cache and answers the scanned list. A poisoned cache lock leaves the
+// cache as it was and the list is still answered.
+core::Json list_programs(AppState& state, const ScanPrograms& scan);
+
+} // namespace pimbel::bridge

@@ -1,0 +1,52 @@
+// The deletion safety policy as a pure rule over canonical paths: which folders and files the
+// application may delete. Every outcome is a pass or a refusal with its Chinese text.
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pimbel::force {
+
+// Refused wherever they occur as a component of the path.
+inline constexpr std::array<std::string_view, 9> SYSTEM_DIR_COMPONENTS = {
+    "efi",      "boot",       "winsxs",
+    "windows",  "perflogs",   "recovery",
+    "msocache", "recyclebin", "systemvolumeinformation",
+};
+
+// A path below a fixed-drive root passes when it lies 1 to this many levels below it.
+inline constexpr std::size_t MAX_DRIVE_DEPTH = 4;
+
+// A default verdict refuses, so a forgotten assignment can never let a deletion through.
+class PathVerdict {
+public:
+    static PathVerdict pass() { return PathVerdict(true, {}); }
+    static PathVerdict refuse(std::string text) { return PathVerdict(false, std::move(text)); }
+
+    PathVerdict() = default;
+    bool passed() const { return passed_; }
+    const std::string& refusal() const { return refusal_; }
+
+private:
+    PathVerdict(bool passed, std::string refusal) : passed_(passed), refusal_(std::move(refusal)) {}
+
+    bool passed_ = false;
+    std::string refusal_;
+};
+
+// The roots the rule is judged against, each already canonical (the final path of the folder).
+struct PolicyRoots {
+    std::vector<std::string> allowed;      // the allowed roots that could be canonicalised, in order
+    std::vector<std::string> fixed_drives; // the fixed-drive roots, in letter order
+};
+
+// True when the root's components are a proper prefix of the path's; components compare exactly,
+// so both must be canonical. A root never contains itself.
+bool is_inside_canonical_root(std::string_view canonical_path, std::string_view canonical_root);
+
+// The policy over one canonical path; the first rule that refuses decides.
+PathVerdict check_canonical_path(std::string_view canonical_path, const PolicyRoots& roots);
+
+} // namespace pimbel::force

@@ -1,0 +1,25 @@
+#include "force/process_info.h"
+
+namespace pimbel::force {
+
+std::string process_label(const ProcessInfo& process) {
+    return process.name + " (PID " + std::to_string(process.pid) + ")";
+}
+
+core::Json to_json(const ProcessInfo& process) {
+    core::Json j = core::Json::object();
+    j["pid"] = process.pid;
+    j["name"] = process.name;
+    j["path"] = process.path;
+    return j;
+}
+
+core::Json to_json(const std::vector<ProcessInfo>& processes) {
+    core::Json list = core::Json::array();
+    for (const auto& p : processes) {
+        list.push_back(to_json(p));
+    }
+    return list;
+}
+
+} // namespace pimbel::force

@@ -1,0 +1,83 @@
+#include "leftover/leftover_item.h"
+
+#include <limits>
+
+namespace pimbel::leftover {
+
+namespace {
+
+// Totals only ever grow; a sum that would wrap stays at the largest value instead.
+std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) {
+    return b > std::numeric_limits<std::uint64_t>::max() - a ? std::numeric_limits<std::uint64_t>::max()
+                                                             : a + b;
+}
+
+std::uint64_t total_size(const std::vector<LeftoverItem>& items) {
+    std::uint64_t total = 0;
+    for (const auto& item : items) {
+        total = saturating_add(total, item.sizeKb);
+    }
+    return total;
+}
+
+} // namespace
+
+LeftoverReport history_report(std::string_view name, std::string_view uninstalledAt,
+                              std::vector<LeftoverItem> items) {
+    LeftoverReport report;
+    report.id = "hist:" + std::string(name);
+    report.kind = "history";
+    report.name = name;
+    report.uninstalledAt = uninstalledAt;
+    report.sizeKb = total_size(items);
+    for (const auto& item : items) {
+        if (item.kind == kind_reg) {
+            report.regCount = saturating_add(report.regCount, item.count);
+        } else {
+            report.fileCount = saturating_add(report.fileCount, item.count);
+        }
+    }
+    report.items = std::move(items);
+    return report;
+}
+
+LeftoverReport shortcuts_report(std::vector<LeftoverItem> items) {
+    LeftoverReport report;
+    report.id = "shortcuts";
+    report.kind = "shortcuts";
+    report.name = "无效快捷方式";
+    report.sizeKb = total_size(items);
+    report.fileCount = items.size();
+    report.items = std::move(items);
+    return report;
+}
+
+core::Json to_json(const LeftoverItem& item) {
+    core::Json j = core::Json::object();
+    j["id"] = item.id;
+    j["kind"] = item.kind;
+    j["path"] = item.path;
+    j["sizeKb"] = item.sizeKb;
+    j["count"] = item.count;
+    j["confidence"] = item.confidence;
+    return j;
+}
+
+core::Json to_json(const LeftoverReport& report) {
+    core::Json items = core::Json::array();
+    for (const auto& item : report.items) {
+        items.push_back(to_json(item));
+    }
+    core::Json j = core::Json::object();
+    j["id"] = report.id;
+    j["kind"] = report.kind;
+    j["name"] = report.name;
+    j["uninstalledAt"] = report.uninstalledAt;
+    j["sizeKb"] = report.sizeKb;
+    j["fileCount"] = report.fileCount;
+    j["regCount"] = report.regCount;
+    j["items"] = std::move(items);
+    return j;
+}
+
+} // namespace pimbel::leftover

@@ -1,0 +1,22 @@
+#include "platform/file_status.h"
+
+#include <windows.h>
+
+#include "platform/unique_handle.h"
+#include "platform/wide.h"
+
+namespace pimbel::platform {
+
+bool is_existing_directory(std::string_view path) {
+    if (path.empty() || path.find('\0') != std::string_view::npos) {
+        return false;
+    }
+    const unique_file file(CreateFileW(to_wide(path).c_str(), FILE_READ_ATTRIBUTES,
+                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                       OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    BY_HANDLE_FILE_INFORMATION info{};
+    return file && GetFileInformationByHandle(file.get(), &info) &&
+           (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+} // namespace pimbel::platform

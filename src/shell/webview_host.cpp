@@ -1,0 +1,313 @@
+#include "shell/webview_host.h"
+
+#include <shlwapi.h>
+
+#include <optional>
+#include <utility>
+
+#include "platform/com.h"
+#include "platform/wide.h"
+#include "shell/com_handler.h"
+#include "shell/environment_options.h"
+#include "shell/page_origin.h"
+
+namespace pimbel::shell {
+
+using platform::com_ptr;
+
+namespace {
+
+// A text a runtime getter hands out, or none when the getter failed.
+template <typename Getter> std::optional<std::string> read_text(Getter&& get) {
+    platform::cotaskmem_string text;
+    if (FAILED(get(text.put())) || !text) {
+        return std::nullopt;
+    }
+    return platform::from_wide(text.get());
+}
+
+com_ptr<IStream> memory_stream(std::string_view bytes) {
+    return com_ptr<IStream>::attach(
+        SHCreateMemStream(reinterpret_cast<const BYTE*>(bytes.data()), static_cast<UINT>(bytes.size())));
+}
+
+} // namespace
+
+struct WebViewHost::State : std::enable_shared_from_this<WebViewHost::State> {
+    HWND parent = nullptr;
+    Hooks hooks;
+    std::string start_file;
+    std::optional<PixelRect> bounds;
+    bool closed = false;
+
+    com_ptr<ICoreWebView2Environment> environment;
+    com_ptr<ICoreWebView2Controller> controller;
+    com_ptr<ICoreWebView2> view;
+    EventToken resource_token{};
+    EventToken navigation_token{};
+    EventToken message_token{};
+    EventToken new_window_token{};
+
+    void fail(const char* step, HRESULT result) {
+        if (closed) {
+            return;
+        }
+        closed = true;
+        hooks.on_failure(std::string(step) + platform::hresult_text(result));
+    }
+
+    void apply_bounds() {
+        if (controller && bounds) {
+            controller->put_Bounds(RECT{bounds->left, bounds->top, bounds->right, bounds->bottom});
+        }
+    }
+
+    void begin(const RuntimeLibrary& runtime, const std::wstring& user_data_folder,
+               const std::wstring& browser_version) {
+        std::weak_ptr<State> weak = weak_from_this();
+        auto handler = make_handler<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler>(
+            [weak](HRESULT result, ICoreWebView2Environment* created) {
+                if (auto self = weak.lock()) {
+                    self->environment_created(result, created);
+                }
+                return S_OK;
+            });
+        const auto options = make_environment_options(browser_version);
+        const HRESULT result = runtime.create_environment(user_data_folder, options.get(), handler.get());
+        if (FAILED(result)) {
+            fail("无法创建网页视图环境：", result);
+        }
+    }
+
+    void environment_created(HRESULT result, ICoreWebView2Environment* created) {
+        if (closed) {
+            return;
+        }
+        if (FAILED(result) || created == nullptr) {
+            fail("无法创建网页视图环境：", FAILED(result) ? result : E_POINTER);
+            return;
+        }
+        environment = com_ptr<ICoreWebView2Environment>::share(created);
+        std::weak_ptr<State> weak = weak_from_this();
+        auto handler = make_handler<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler>(
+            [weak](HRESULT result, ICoreWebView2Controller* created) {
+                if (auto self = weak.lock()) {
+                    self->controller_created(result, created);
+                }
+                return S_OK;
+            });
+        if (const HRESULT started = environment->CreateCoreWebView2Controller(parent, handler.get());
+            FAILED(started)) {
+            fail("无法创建网页视图控制器：", started);
+        }
+    }
+
+    void controller_created(HRESULT result, ICoreWebView2Controller* created) {
+        if (closed) {
+            // The window went away while the controller was being made: it must not outlive it.
+            if (SUCCEEDED(result) && created != nullptr) {
+                created->Close();
+            }
+            return;
+        }
+        if (FAILED(result) || created == nullptr) {
+            fail("无法创建网页视图控制器：", FAILED(result) ? result : E_POINTER);
+            return;
+        }
+        controller = com_ptr<ICoreWebView2Controller>::share(created);
+        if (const HRESULT got = controller->get_CoreWebView2(view.put()); FAILED(got) || !view) {
+            fail("无法取得网页视图：", FAILED(got) ? got : E_POINTER);
+            return;
+        }
+        if (const HRESULT configured = configure_settings(); FAILED(configured)) {
+            fail("无法设置网页视图：", configured);
+            return;
+        }
+        if (const HRESULT subscribed = subscribe(); FAILED(subscribed)) {
+            fail("无法设置网页视图：", subscribed);
+            return;
+        }
+        apply_bounds();
+        controller->MoveFocus(MoveFocusReason::programmatic);
+        if (const HRESULT navigated = view->Navigate(platform::to_wide(page_url(start_file)).c_str());
+            FAILED(navigated)) {
+            fail("无法打开页面：", navigated);
+        }
+    }
+
+    HRESULT configure_settings() {
+        com_ptr<ICoreWebView2Settings> settings;
+        HRESULT result = view->get_Settings(settings.put());
+        if (FAILED(result) || !settings) {
+            return FAILED(result) ? result : E_POINTER;
+        }
+        for (auto put : {&ICoreWebView2Settings::put_AreDefaultContextMenusEnabled,
+                         &ICoreWebView2Settings::put_IsStatusBarEnabled,
+                         &ICoreWebView2Settings::put_IsZoomControlEnabled,
+                         &ICoreWebView2Settings::put_AreDevToolsEnabled}) {
+            if (result = (settings.get()->*put)(FALSE); FAILED(result)) {
+                return result;
+            }
+        }
+        // Without the browser's own keys F5 reaches the page, which refreshes its list instead of
+        // reloading itself; runtimes too old to know the setting keep their keys.
+        if (const auto settings3 = settings.query<ICoreWebView2Settings3>()) {
+            return settings3->put_AreBrowserAcceleratorKeysEnabled(FALSE);
+        }
+        return S_OK;
+    }
+
+    HRESULT subscribe() {
+        std::weak_ptr<State> weak = weak_from_this();
+        auto resources = make_handler<ICoreWebView2WebResourceRequestedEventHandler>(
+            [weak](ICoreWebView2*, ICoreWebView2WebResourceRequestedEventArgs* args) {
+                auto self = weak.lock();
+                return self && args != nullptr ? self->resource_requested(*args) : S_OK;
+            });
+        auto navigation = make_handler<ICoreWebView2NavigationStartingEventHandler>(
+            [](ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs* args) {
+                return args != nullptr ? navigation_starting(*args) : S_OK;
+            });
+        auto messages = make_handler<ICoreWebView2WebMessageReceivedEventHandler>(
+            [weak](ICoreWebView2*, ICoreWebView2WebMessageReceivedEventArgs* args) {
+                if (auto self = weak.lock(); self && args != nullptr) {
+                    self->message_received(*args);
+                }
+                return S_OK;
+            });
+        // Pages of ours never open windows; a stray link or script must not open a browser window
+        // that none of these rules governs.
+        auto new_windows = make_handler<ICoreWebView2NewWindowRequestedEventHandler>(
+            [](ICoreWebView2*, ICoreWebView2NewWindowRequestedEventArgs* args) {
+                return args != nullptr ? args->put_Handled(TRUE) : S_OK;
+            });
+
+        HRESULT result = view->add_WebResourceRequested(resources.get(), &resource_token);
+        if (SUCCEEDED(result)) {
+            result = view->AddWebResourceRequestedFilter(platform::to_wide(page_request_filter).c_str(),
+                                                         WebResourceContext::all);
+        }
+        if (SUCCEEDED(result)) {
+            result = view->add_NavigationStarting(navigation.get(), &navigation_token);
+        }
+        if (SUCCEEDED(result)) {
+            result = view->add_WebMessageReceived(messages.get(), &message_token);
+        }
+        if (SUCCEEDED(result)) {
+            result = view->add_NewWindowRequested(new_windows.get(), &new_window_token);
+        }
+        return result;
+    }
+
+    HRESULT resource_requested(ICoreWebView2WebResourceRequestedEventArgs& args) {
+        if (closed || !environment) {
+            return S_OK;
+        }
+        com_ptr<ICoreWebView2WebResourceRequest> request;
+        if (FAILED(args.get_Request(request.put())) || !request) {
+            return S_OK;
+        }
+        const std::string url = read_text([&](LPWSTR* out) { return request->get_Uri(out); }).value_or("");
+        const ResourceAnswer answer = answer_resource_request(url, start_file, hooks.files);
+        com_ptr<IStream> content;
+        if (answer.status == 200) {
+            content = memory_stream(answer.body);
+            if (!content) {
+                return E_OUTOFMEMORY;
+            }
+        }
+        com_ptr<ICoreWebView2WebResourceResponse> response;
+        const HRESULT created = environment->CreateWebResourceResponse(
+            content.get(), answer.status, platform::to_wide(answer.reason).c_str(),
+            platform::to_wide(answer.headers).c_str(), response.put());
+        if (FAILED(created)) {
+            return created;
+        }
+        return args.put_Response(response.get());
+    }
+
+    static HRESULT navigation_starting(ICoreWebView2NavigationStartingEventArgs& args) {
+        const std::optional<std::string> url = read_text([&](LPWSTR* out) { return args.get_Uri(out); });
+        if (!url || !is_page_origin(*url)) {
+            return args.put_Cancel(TRUE);
+        }
+        return S_OK;
+    }
+
+    void message_received(ICoreWebView2WebMessageReceivedEventArgs& args) {
+        if (closed) {
+            return;
+        }
+        const std::optional<std::string> source =
+            read_text([&](LPWSTR* out) { return args.get_Source(out); });
+        if (!source || !is_page_origin(*source)) {
+            return;
+        }
+        std::optional<std::string> message =
+            read_text([&](LPWSTR* out) { return args.get_WebMessageAsJson(out); });
+        if (message) {
+            hooks.on_message(std::move(*message));
+        }
+    }
+
+    void shut_down() {
+        closed = true;
+        if (view) {
+            view->remove_WebResourceRequested(resource_token);
+            view->remove_NavigationStarting(navigation_token);
+            view->remove_WebMessageReceived(message_token);
+            view->remove_NewWindowRequested(new_window_token);
+        }
+        if (controller) {
+            controller->Close();
+        }
+        view.reset();
+        controller.reset();
+        environment.reset();
+    }
+};
+
+WebViewHost::WebViewHost(HWND parent, Hooks hooks) : state_(std::make_shared<State>()) {
+    state_->parent = parent;
+    state_->hooks = std::move(hooks);
+}
+
+WebViewHost::~WebViewHost() {
+    shut_down();
+}
+
+void WebViewHost::start(const RuntimeLibrary& runtime, const std::wstring& user_data_folder,
+                        const std::wstring& browser_version, std::string start_file) {
+    state_->start_file = std::move(start_file);
+    state_->begin(runtime, user_data_folder, browser_version);
+}
+
+void WebViewHost::set_bounds(PixelRect bounds) {
+    state_->bounds = bounds;
+    state_->apply_bounds();
+}
+
+void WebViewHost::notify_parent_moved() {
+    if (state_->controller) {
+        state_->controller->NotifyParentWindowPositionChanged();
+    }
+}
+
+void WebViewHost::focus() {
+    if (state_->controller) {
+        state_->controller->MoveFocus(MoveFocusReason::programmatic);
+    }
+}
+
+bool WebViewHost::post_json(const std::string& json) {
+    if (state_->closed || !state_->view) {
+        return false;
+    }
+    return SUCCEEDED(state_->view->PostWebMessageAsJson(platform::to_wide(json).c_str()));
+}
+
+void WebViewHost::shut_down() {
+    state_->shut_down();
+}
+
+} // namespace pimbel::shell

@@ -1,0 +1,218 @@
+// Shared set-up of the browser tests: Debian's Chromium through playwright-core, a static server
+// for ui/ (demo mode), and the live transport that forwards the page's messages to a back end
+// process speaking one JSON message per line.
+
+import {spawn} from 'node:child_process';
+import {once} from 'node:events';
+import {mkdtemp, readFile, rm} from 'node:fs/promises';
+import {createServer} from 'node:http';
+import {tmpdir} from 'node:os';
+import {extname, join, normalize, sep} from 'node:path';
+import {createInterface} from 'node:readline';
+import {fileURLToPath} from 'node:url';
+import {chromium} from 'playwright-core';
+
+export const UI_DIR = fileURLToPath(new URL('../../ui/', import.meta.url));
+export const SHOT_DIR = fileURLToPath(new URL('../../build/screenshots/', import.meta.url));
+export const CHROMIUM = process.env.PIMBEL_CHROMIUM || '/usr/bin/chromium';
+export const LIVE_ORIGIN = 'https://pimbelclean.localhost/';
+
+const TYPES = {
+    '.html' : 'text/html; charset=utf-8',
+    '.js' : 'text/javascript; charset=utf-8',
+    '.mjs' : 'text/javascript; charset=utf-8',
+    '.css' : 'text/css; charset=utf-8',
+    '.png' : 'image/png',
+    '.svg' : 'image/svg+xml',
+    '.ico' : 'image/x-icon',
+};
+export const contentTypeOf = (path) => TYPES[extname(path).toLowerCase()] ?? 'application/octet-stream';
+
+/** Serves ui/ on 127.0.0.1 at a random port; answers { url, close }. */
+export async function serveUi() {
+    const server = createServer(async (req, res) => {
+        const rel =
+            decodeURIComponent(new URL(req.url, 'http://x').pathname).replace(/^\/+/, '') || 'index.html';
+        const file = normalize(join(UI_DIR, rel));
+        if (!file.startsWith(UI_DIR.endsWith(sep) ? UI_DIR : UI_DIR + sep)) {
+            res.writeHead(403).end();
+            return;
+        }
+        try {
+            const body = await readFile(file);
+            res.writeHead(200, {'content-type' : contentTypeOf(file), 'cache-control' : 'no-store'})
+                .end(body);
+        } catch {
+            res.writeHead(404).end();
+        }
+    });
+    server.listen(0, '127.0.0.1');
+    await once(server, 'listening');
+    const {port} = server.address();
+    return {url : `http://127.0.0.1:${port}/`, close : () => new Promise((r) => server.close(r))};
+}
+
+/** A fresh Chromium profile; answers { context, close }. */
+export async function launchBrowser({viewport = { width: 1260, height: 800}} = {}) {
+    const profile = await mkdtemp(join(tmpdir(), 'pimbel-chromium-'));
+    const context = await chromium.launchPersistentContext(profile, {
+        executablePath : CHROMIUM,
+        headless : true,
+        viewport,
+        locale : 'zh-CN',
+        args : [
+            '--no-sandbox',
+            '--disable-gpu',
+            '--disable-quic',
+            '--no-first-run',
+            '--disable-background-networking',
+            '--disable-component-update',
+            '--disable-sync',
+        ],
+    });
+    return {
+        context,
+        async close() {
+            await context.close();
+            await rm(profile, {recursive : true, force : true});
+        },
+    };
+}
+
+/** Collects page errors and dialogs so a test can assert that no script ran unexpectedly. */
+export function watchPage(page) {
+    const problems = [];
+    page.on('pageerror', (err) => problems.push(`pageerror: ${err.message}`));
+    page.on('dialog', (d) => {
+        problems.push(`dialog: ${d.message()}`);
+        d.dismiss().catch(() => {});
+    });
+    page.on('console', (m) => {
+        if (m.type() === 'error')
+            problems.push(`console: ${m.text()}`);
+    });
+    return problems;
+}
+
+/** Texts of the toasts now shown. */
+export function toastTexts(page) {
+    return page.$$eval('#toastWrap .toast', (els) => els.map((e) => e.textContent.replace(/^✓/, '')));
+}
+
+/**
+ * One back end process started with `sh -c command`: send(obj) → answer object. Each request gets
+ * the harness's own id so page requests and harness requests never collide.
+ */
+export function startBackend(command) {
+    const child = spawn('sh', [ '-c', command ], {stdio : [ 'pipe', 'pipe', 'inherit' ]});
+    const waiting = new Map();
+    let nextId = 1;
+    let exited = false;
+    createInterface({input : child.stdout}).on('line', (line) => {
+        let msg;
+        try {
+            msg = JSON.parse(line);
+        } catch {
+            return; // not a protocol line
+        }
+        const w = waiting.get(msg.id);
+        if (w) {
+            waiting.delete(msg.id);
+            w(msg);
+        }
+    });
+    child.on('exit', () => {
+        exited = true;
+        for (const w of waiting.values())
+            w({ok : false, error : 'back end exited'});
+        waiting.clear();
+    });
+    return {
+        send(obj) {
+            if (exited)
+                return Promise.resolve({ok : false, error : 'back end exited'});
+            const id = nextId++;
+            return new Promise((resolve) => {
+                waiting.set(id, resolve);
+                child.stdin.write(`${JSON.stringify({...obj, id})}\n`);
+            });
+        },
+        async command(cmd, args = {}) {
+            const a = await this.send({cmd, args});
+            if (!a.ok)
+                throw new Error(a.error);
+            return a.result;
+        },
+        async close() {
+            if (exited)
+                return;
+            child.stdin.end();
+            const timer = setTimeout(() => child.kill('SIGTERM'), 3000);
+            await once(child, 'exit').catch(() => {});
+            clearTimeout(timer);
+        },
+    };
+}
+
+// Runs in the page before its scripts: a webview-like object over the exposed binding.
+const WEBVIEW_SHIM = () => {
+    const listeners = new Set();
+    window.__pimbelDeliver = (msg) => {
+        for (const fn of listeners)
+            fn({data : msg});
+    };
+    window.chrome = window.chrome || {};
+    window.chrome.webview = {
+        postMessage(obj) { window.__pimbelSend(JSON.stringify(obj)); },
+        addEventListener(type, fn) {
+            if (type === 'message')
+                listeners.add(fn);
+        },
+        removeEventListener(type, fn) {
+            if (type === 'message')
+                listeners.delete(fn);
+        },
+    };
+};
+
+/**
+ * Opens the page in live mode: assets come from the back end's asset answers on the virtual
+ * origin, and every page message goes to the back end. `override(msg)` may answer a message
+ * itself (return an answer without id) to inject failures. Answers { page, sent, maxInFlight }.
+ */
+export async function openLive(context, backend, {override} = {}) {
+    const page = await context.newPage();
+    const sent = []; // { msg, answer } in send order; answer fills in when it arrives
+    const inFlight = {};
+    const maxInFlight = {};
+    await page.route(`${LIVE_ORIGIN}**`, async (route) => {
+        const path = new URL(route.request().url()).pathname.replace(/^\/+/, '') || 'index.html';
+        const a = await backend.send({asset : path});
+        if (!a.ok) {
+            await route.fulfill({status : 404, body : ''});
+            return;
+        }
+        await route.fulfill({
+            status : 200,
+            contentType : a.result.contentType,
+            body : Buffer.from(a.result.base64, 'base64'),
+        });
+    });
+    await page.exposeBinding('__pimbelSend', async (_source, text) => {
+        const msg = JSON.parse(text);
+        const record = {msg, answer : undefined};
+        sent.push(record);
+        const key = msg.cmd ?? `window:${msg.window}`;
+        inFlight[key] = (inFlight[key] ?? 0) + 1;
+        maxInFlight[key] = Math.max(maxInFlight[key] ?? 0, inFlight[key]);
+        const {id, ...rest} = msg;
+        const answer = (override && override(msg)) || (await backend.send(rest));
+        inFlight[key]--;
+        record.answer = answer;
+        const reply = answer.ok ? {id, ok : true, result : answer.result ?? null}
+                                : {id, ok : false, error : answer.error};
+        await page.evaluate((m) => window.__pimbelDeliver(m), reply).catch(() => {});
+    });
+    await page.addInitScript(WEBVIEW_SHIM);
+    return {page, sent, maxInFlight};
+}

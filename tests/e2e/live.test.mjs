@@ -1,0 +1,263 @@
+// The page against a back end process (PIMBEL_DEVHOST, a shell command speaking one JSON message
+// per line), with its files served from that process's asset answers on the virtual origin.
+
+import assert from 'node:assert/strict';
+import {after, before, test} from 'node:test';
+
+import {fmtMB} from '../../ui/lib/format.js';
+
+import {launchBrowser, LIVE_ORIGIN, openLive, startBackend, toastTexts, watchPage} from './harness.mjs';
+
+const DEVHOST = process.env.PIMBEL_DEVHOST;
+const skip = DEVHOST ? false : 'PIMBEL_DEVHOST is not set: no back end to talk to, live-mode tests skipped';
+
+let browser;
+before(async () => {
+    if (!skip)
+        browser = await launchBrowser();
+});
+after(async () => { await browser?.close(); });
+
+/** A fresh back end and page; waits until start-up reached the settings and the window controls. */
+async function openApp(override) {
+    const backend = startBackend(DEVHOST);
+    const live = await openLive(browser.context, backend, {override});
+    const problems = watchPage(live.page);
+    await live.page.goto(LIVE_ORIGIN);
+    const cmds = () => live.sent.map((r) => r.msg.cmd);
+    await waitFor(() => cmds().includes('is_elevated') &&
+                        live.sent.every((r) => r.answer || r.msg.cmd !== 'list_programs'));
+    return {...live, backend, problems, cmds};
+}
+
+async function waitFor(pred, ms = 20000) {
+    const end = Date.now() + ms;
+    while (!pred()) {
+        if (Date.now() > end)
+            throw new Error('timed out waiting');
+        await new Promise((r) => setTimeout(r, 25));
+    }
+}
+
+const waitToast = (page, t) => page.waitForFunction(
+    (t) => [...document.querySelectorAll('#toastWrap .toast')].some((e) => e.textContent.includes(t)), t);
+
+test('start-up runs in order and the rows equal list_programs', {skip}, async () => {
+    const app = await openApp();
+    const {page} = app;
+    try {
+        const programs = await app.backend.command('list_programs');
+        const order = app.cmds();
+        assert.equal(order[0], 'list_programs');
+        assert.ok(order.indexOf('get_settings') > 0 &&
+                      order.indexOf('get_settings') < order.indexOf('is_elevated'),
+                  order.join());
+        assert.ok(app.sent.some((r) => r.msg.cmd === 'disk_info' && r.msg.args.drive === null),
+                  'system drive asked');
+
+        if (programs.length === 0) {
+            assert.match(await page.textContent('#rows'), /没有找到匹配的程序/);
+        } else {
+            await page.waitForFunction((n) => document.querySelectorAll('#rows .row').length === n,
+                                       programs.length);
+        }
+        const rows = await page.$$eval(
+            '#rows .row',
+            (els) => els.map((r) => [r.dataset.id, r.querySelector('.pname').textContent,
+                                     r.querySelector('.n2').textContent]),
+        );
+        const want =
+            programs.map((p) => [p.id, p.name, `${p.publisher || '未知发布者'} · v${p.version || '—'}`]);
+        const byId = (a, b) => (a[0] < b[0] ? -1 : 1);
+        assert.deepEqual(rows.sort(byId), want.sort(byId));
+        assert.equal(await page.textContent('#cntAll'), String(programs.length));
+
+        const elevated = await app.backend.command('is_elevated');
+        assert.equal(await page.textContent('#adminPill'), elevated ? '管理员模式' : '普通权限 · 点击提权');
+        assert.deepEqual(app.problems, []);
+    } finally {
+        await page.close();
+        await app.backend.close();
+    }
+});
+
+test('background sizes and icons patch rows, within 3 and 4 requests at a time', {skip}, async () => {
+    const app = await openApp();
+    const {page} = app;
+    try {
+        const programs = await app.backend.command('list_programs');
+        if (programs.length === 0)
+            return;
+        await waitToast(page, `已完成 ${programs.length} 个程序的磁盘占用统计`);
+        await waitFor(() => app.sent.filter((r) => r.msg.cmd === 'get_program_icon').every((r) => r.answer));
+        assert.ok(app.maxInFlight.compute_size <= 3,
+                  `compute_size in flight: ${app.maxInFlight.compute_size}`);
+        assert.ok(app.maxInFlight.get_program_icon <= 4,
+                  `icons in flight: ${app.maxInFlight.get_program_icon}`);
+        const sizes = app.sent.filter((r) => r.msg.cmd === 'compute_size');
+        assert.equal(sizes.length, programs.length);
+        assert.ok(
+            app.sent.filter((r) => r.msg.cmd === 'get_program_icon').every((r) => r.msg.args.size === 64));
+
+        const cells = await page.$$eval(
+            '#rows .row',
+            (els) => Object.fromEntries(els.map((r) => [r.dataset.id,
+                                                        [
+                                                            r.querySelector('.c-size').textContent,
+                                                            r.querySelector('.pico').getAttribute('src')
+                                                        ]])),
+        );
+        for (const r of sizes) {
+            const p = programs.find((x) => x.id === r.msg.args.id);
+            const bytes = r.answer.ok ? r.answer.result : 0;
+            const mb = bytes > 0 ? bytes / 1048576 : p.estimatedSizeKb / 1024;
+            assert.equal(cells[p.id][0], mb > 0 ? fmtMB(mb) : '计算中…', p.name);
+        }
+        for (const r of app.sent.filter((x) => x.msg.cmd === 'get_program_icon')) {
+            const url = r.answer.ok && typeof r.answer.result === 'string' ? r.answer.result : null;
+            if (url && url.startsWith('data:image/'))
+                assert.equal(cells[r.msg.args.id][1], url);
+            else
+                assert.equal(cells[r.msg.args.id][1], null);
+        }
+        // Badges follow measured sizes: "large" counts what the rows now show as GB.
+        const large = await page.$$eval('#rows .row .c-size.big', (e) => e.length);
+        assert.equal(await page.textContent('#cntLarge'), String(large));
+    } finally {
+        await page.close();
+        await app.backend.close();
+    }
+});
+
+test('F5 scans again', {skip}, async () => {
+    const app = await openApp();
+    const {page} = app;
+    try {
+        const count = () => app.cmds().filter((c) => c === 'list_programs').length;
+        assert.equal(count(), 1);
+        await page.keyboard.press('F5');
+        const n = (await app.backend.command('list_programs')).length;
+        await waitToast(page, `已发现 ${n} 个程序`);
+        assert.equal(count(), 2);
+    } finally {
+        await page.close();
+        await app.backend.close();
+    }
+});
+
+test('a failing list_programs is reported and start-up goes on', {skip}, async () => {
+    const app = await openApp((msg) => (msg.cmd === 'list_programs'
+                                            ? {ok : false, error : '注册表读取失败：拒绝访问。 (os error 5)'}
+                                            : null));
+    const {page} = app;
+    try {
+        await waitToast(page, '程序列表扫描失败：注册表读取失败：拒绝访问。 (os error 5)');
+        assert.ok(app.cmds().includes('get_settings'));
+        assert.equal(await page.$$eval('#rows .row', (r) => r.length), 0);
+        assert.match(await page.textContent('#detail'), /选择左侧的程序/);
+        assert.equal(await page.textContent('#sbLeft'), '共 0 个程序 · 合计占用 0 MB');
+        assert.ok(!app.cmds().includes('compute_size'), 'no loading without programs');
+        // A failing refresh keeps the (empty) list and says why.
+        await page.keyboard.press('F5');
+        await waitToast(page, '扫描失败：注册表读取失败');
+    } finally {
+        await page.close();
+        await app.backend.close();
+    }
+});
+
+test('window buttons and the title bar send their window messages', {skip}, async () => {
+    const app = await openApp();
+    const {page} = app;
+    try {
+        const windowMsgs = () => app.sent.map((r) => r.msg.window).filter(Boolean);
+        await page.click('#winMin');
+        await page.click('#winMax');
+        await page.mouse.move(640, 20); // empty part of the title bar
+        await page.mouse.down();
+        await page.mouse.up();
+        await page.dispatchEvent('#winMax', 'mousedown', {button : 0}); // a button never drags
+        await page.dispatchEvent('#winMin', 'dblclick');
+        await page.dispatchEvent('.tb-title', 'dblclick');
+        await page.click('#winClose');
+        await waitFor(() => windowMsgs().length >= 5);
+        // The press and double click on buttons send nothing.
+        assert.deepEqual(windowMsgs(),
+                         [ 'minimize', 'toggleMaximize', 'startDragging', 'toggleMaximize', 'close' ]);
+    } finally {
+        await page.close();
+        await app.backend.close();
+    }
+});
+
+test('without elevation the pill offers a restart, and a failed restart is reported', {skip}, async () => {
+    const refusal = '无法以管理员身份重新启动：操作已被用户取消。 (os error 1223)';
+    const app = await openApp((msg) => {
+        if (msg.cmd === 'is_elevated')
+            return {ok : true, result : false};
+        if (msg.cmd === 'restart_as_admin')
+            return {ok : false, error : refusal};
+        return null;
+    });
+    const {page} = app;
+    try {
+        await page.waitForFunction(() => document.getElementById('adminPill').textContent ===
+                                         '普通权限 · 点击提权');
+        assert.equal(await page.getAttribute('#adminPill', 'title'),
+                     '以管理员身份重新启动（卸载系统级程序需要）');
+        await page.click('#adminPill');
+        await waitToast(page, refusal);
+        // The pill is not a drag handle.
+        assert.ok(!app.sent.some((r) => r.msg.window === 'startDragging'));
+    } finally {
+        await page.close();
+        await app.backend.close();
+    }
+});
+
+test('the drawer shows the selected program and opens its folder', {skip}, async () => {
+    // Opening Explorer is answered here so no real window opens.
+    const app = await openApp((msg) => (msg.cmd === 'open_in_explorer' ? {ok : true, result : null} : null));
+    const {page} = app;
+    try {
+        const programs = await app.backend.command('list_programs');
+        if (programs.length === 0)
+            return;
+        const rowIds = await page.$$eval('#rows .row', (els) => els.map((r) => r.dataset.id));
+        const id = rowIds[rowIds.length > 1 ? 1 : 0];
+        await page.click(`#rows .row:nth-child(${rowIds.indexOf(id) + 1})`);
+        const p = programs.find((x) => x.id === id);
+        assert.equal(await page.textContent('#detail .dt-name'), p.name);
+        assert.equal(await page.textContent('#detail .dt-pub'), p.publisher || '未知发布者');
+        const facts = await page.$$eval(
+            '#detail .fact', (els) => Object.fromEntries(
+                                 els.map((f) => [f.children[0].textContent, f.children[1].textContent])));
+        assert.equal(facts['版本'], p.version || '—');
+        assert.equal(facts['安装日期'], p.installDate || '—');
+        const letter = /^([A-Za-z]):[\\/]/.exec(p.installLocation)?.[1]?.toUpperCase() ?? null;
+        const asked = () =>
+            app.sent.find((r) => r.msg.cmd === 'disk_info' && r.msg.args.drive === letter && r.answer);
+        await waitFor(() => asked() ||
+                            app.sent.some((r) => r.msg.cmd === 'disk_info' && r.answer && letter === null));
+        const disk = asked()?.answer.result;
+        if (disk && disk.total > 0) {
+            const name = disk.system ? `系统盘 ${disk.drive}` : `${disk.drive} 盘 · 所选程序`;
+            await page.waitForFunction((n) => document.getElementById('driveName').textContent === n, name);
+            assert.equal(await page.textContent('#drivePct'),
+                         `${Math.round((disk.used / disk.total) * 100)}%`);
+        }
+        await page.click('[data-dact="open"]');
+        const path = p.installLocation || p.iconSource.replace(/[\\/][^\\/]*$/, '');
+        if (path) {
+            await waitToast(page, `已在资源管理器中打开：${path}`);
+            assert.deepEqual(app.sent.find((r) => r.msg.cmd === 'open_in_explorer').msg.args, {path});
+        } else {
+            await waitToast(page, '该程序未提供安装目录');
+        }
+        const toasts = await toastTexts(page);
+        assert.ok(!toasts.some((t) => t.includes('（演示）')), 'no demo wording inside the shell');
+    } finally {
+        await page.close();
+        await app.backend.close();
+    }
+});

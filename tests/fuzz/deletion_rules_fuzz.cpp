@@ -1,0 +1,44 @@
+// The deletion rules over arbitrary paths and roots: a pass must never be given to a root, a
+// protected last name or a path below a system folder.
+#include <cstdlib>
+
+#include "core/windows_path.h"
+#include "force/deletion_rules.h"
+#include "fuzz_input.h"
+#include "leftover/normalize.h"
+#include "leftover/word_lists.h"
+
+using namespace pimbel;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const auto fields = fuzzing::split_fields(data, size, 4);
+    const std::string& path = fields[0];
+    const force::PolicyRoots roots{
+        {fields[1], "\\\\?\\C:\\Program Files", "\\\\?\\C:\\Users\\Bob\\AppData\\Roaming"},
+        {fields[2], "\\\\?\\C:\\", "\\\\?\\D:\\"},
+    };
+    const force::PathVerdict verdict = force::check_canonical_path(path, roots);
+    (void)force::is_inside_canonical_root(path, fields[3]);
+
+    if (!verdict.passed()) {
+        if (verdict.refusal().empty()) {
+            std::abort();
+        }
+        return 0;
+    }
+    const auto components = core::path_components(path);
+    if (!core::path_has_parent(path) || components.size() < 2) {
+        std::abort();
+    }
+    const auto last = core::path_file_name(path);
+    if (last && leftover::is_protected_dir_name(leftover::normalize_name(*last))) {
+        std::abort();
+    }
+    for (std::size_t i = 1; i < components.size(); ++i) {
+        if (leftover::list_contains(force::SYSTEM_DIR_COMPONENTS,
+                                    leftover::normalize_name(components[i].text))) {
+            std::abort();
+        }
+    }
+    return 0;
+}

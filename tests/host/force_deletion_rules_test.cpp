@@ -1,0 +1,131 @@
+#include "force/deletion_rules.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace pimbel::force {
+namespace {
+
+const std::string root_refusal = "拒绝操作驱动器根目录";
+const std::string out_of_scope =
+    "路径不在允许清理的范围（Program Files / ProgramData / AppData / 磁盘程序目录）内";
+
+std::string verbatim(std::string_view path) {
+    return "\\\\?\\" + std::string(path);
+}
+
+// %ProgramFiles%, %ProgramData%, %LOCALAPPDATA% and %APPDATA% as in a usual profile of user Bob
+// (Local\Low does not exist, so it has no canonical form); C: and D: are fixed, E: is removable.
+PolicyRoots bob_roots() {
+    return {{verbatim("C:\\Program Files"), verbatim("C:\\ProgramData"),
+             verbatim("C:\\Users\\Bob\\AppData\\Local"), verbatim("C:\\Users\\Bob\\AppData\\Roaming")},
+            {verbatim("C:\\"), verbatim("D:\\")}};
+}
+
+std::string verdict_text(const PathVerdict& verdict) {
+    return verdict.passed() ? "pass" : verdict.refusal();
+}
+
+TEST(CheckCanonicalPath, DecidesEveryKindOfPath) {
+    struct Case {
+        std::string path; // canonical, without its verbatim prefix
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {"C:\\", root_refusal},
+        {"C:\\Program Files", "「Program Files」属于系统/共享目录，已拒绝操作"},
+        {"C:\\Program Files\\Vendor\\App", "pass"},
+        {"C:\\Program Files\\Vendor\\App\\Backup", "「Backup」属于系统/共享目录，已拒绝操作"},
+        {"C:\\Program Files\\Vendor\\WinSxS\\x", "「WinSxS」属于系统目录，已拒绝操作"},
+        {"C:\\Windows\\Temp\\x", "「Windows」属于系统目录，已拒绝操作"},
+        {"C:\\ProgramData\\Microsoft\\Foo", "ProgramData\\Microsoft 属于系统目录，已拒绝操作"},
+        {"C:\\ProgramData\\Vendor\\Microsoft\\x", "pass"},
+        {"C:\\Users\\Bob\\Desktop\\App", "「Users」下的用户目录不在允许范围内，已拒绝操作"},
+        {"C:\\Users\\Bob\\AppData\\Roaming\\App", "pass"},
+        {"C:\\Users\\Bob\\AppData\\LocalLow\\App", "「Users」下的用户目录不在允许范围内，已拒绝操作"},
+        {"D:\\App", "pass"},
+        {"D:\\Games\\Vendor\\App", "pass"},
+        {"D:\\a\\b\\c\\d", "pass"},
+        {"D:\\a\\b\\c\\d\\e", "路径层级过深（5 层），已拒绝操作"},
+        {"E:\\App", out_of_scope},
+        {"UNC\\server\\share\\dir", out_of_scope},
+        // A link to the Windows folder is judged on its target; the last-name rule comes first.
+        {"C:\\Windows", "「Windows」属于系统/共享目录，已拒绝操作"},
+        {"C:\\Program Files\\Common Files\\Vendor", "pass"},
+        {"C:\\Program Files\\Common Files", "「Common Files」属于系统/共享目录，已拒绝操作"},
+        {"D:\\Windows (old)", "pass"},
+        {"D:\\Win-Dows\\App", "「Win-Dows」属于系统目录，已拒绝操作"},
+        {"D:\\Tools\\$Recycle.Bin\\x", "「$Recycle.Bin」属于系统目录，已拒绝操作"},
+        {"D:\\System Volume Information", "「System Volume Information」属于系统/共享目录，已拒绝操作"},
+        {"C:\\Users\\Bob\\AppData\\Roaming\\PimbelUninstaller",
+         "「PimbelUninstaller」属于系统/共享目录，已拒绝操作"},
+        {"C:\\Users\\Bob\\AppData\\Local\\Microsoft\\Edge",
+         "pass"}, // Microsoft is refused only below ProgramData
+        {"D:\\ProgramData\\Microsoft\\x", "ProgramData\\Microsoft 属于系统目录，已拒绝操作"},
+        {"C:\\ProgramData\\MicrosoftFoo\\x", "pass"},
+        {"C:\\Program Files\\Vendor\\boot\\x", "「boot」属于系统目录，已拒绝操作"},
+        {"D:\\Users", "「Users」属于系统/共享目录，已拒绝操作"},
+        {"D:\\Users\\x", "「Users」下的用户目录不在允许范围内，已拒绝操作"},
+    };
+    const PolicyRoots roots = bob_roots();
+    for (const auto& c : cases) {
+        EXPECT_EQ(verdict_text(check_canonical_path(verbatim(c.path), roots)), c.expected) << c.path;
+    }
+}
+
+TEST(CheckCanonicalPath, RefusesRootsAndPathsWithoutParent) {
+    const PolicyRoots roots = bob_roots();
+    for (const std::string path : {"", "\\\\?\\C:\\", "\\\\?\\C:", "C:\\", "\\", "\\\\server\\share", "x"}) {
+        EXPECT_EQ(verdict_text(check_canonical_path(path, roots)), root_refusal) << path;
+    }
+}
+
+TEST(CheckCanonicalPath, CountsDepthFromTheFirstContainingDriveOnly) {
+    // With a nested drive root listed first, depth is counted from it; only that root is tried.
+    const PolicyRoots nested{{}, {verbatim("D:\\Mount"), verbatim("D:\\")}};
+    EXPECT_EQ(verdict_text(check_canonical_path(verbatim("D:\\Mount\\a\\b\\c\\d"), nested)), "pass");
+    EXPECT_EQ(verdict_text(check_canonical_path(verbatim("D:\\Mount\\a\\b\\c\\d\\e"), nested)),
+              "路径层级过深（5 层），已拒绝操作");
+    // No roots at all: nothing is in scope.
+    EXPECT_EQ(verdict_text(check_canonical_path(verbatim("D:\\App"), {})), out_of_scope);
+}
+
+TEST(CheckCanonicalPath, UnusableRootsAllowNothing) {
+    // An empty root must not contain every path, and a root never contains itself.
+    const PolicyRoots odd{{"", verbatim("D:\\App")}, {}};
+    EXPECT_EQ(verdict_text(check_canonical_path(verbatim("C:\\Vendor\\App"), odd)), out_of_scope);
+    EXPECT_EQ(verdict_text(check_canonical_path(verbatim("D:\\App"), odd)), out_of_scope);
+    EXPECT_EQ(verdict_text(check_canonical_path(verbatim("D:\\App\\x"), odd)), "pass");
+}
+
+TEST(CheckCanonicalPath, DefaultVerdictRefuses) {
+    EXPECT_FALSE(PathVerdict().passed());
+}
+
+TEST(IsInsideCanonicalRoot, ComparesWholeComponentsExactly) {
+    struct Case {
+        std::string path;
+        std::string root;
+        bool inside;
+    };
+    const std::vector<Case> cases = {
+        {"\\\\?\\C:\\Program Files\\App", "\\\\?\\C:\\Program Files", true},
+        {"\\\\?\\C:\\Program Files", "\\\\?\\C:\\Program Files", false},
+        {"\\\\?\\C:\\Program Files\\", "\\\\?\\C:\\Program Files", false},
+        {"\\\\?\\C:\\Program Files (x86)\\App", "\\\\?\\C:\\Program Files", false},
+        {"\\\\?\\C:\\program files\\App", "\\\\?\\C:\\Program Files", false},
+        {"\\\\?\\C:\\App", "\\\\?\\C:\\", true},
+        {"\\\\?\\C:\\App", "C:\\", false}, // different prefixes: both sides must be canonical
+        {"\\\\?\\D:\\App", "\\\\?\\C:\\", false},
+        {"\\\\?\\C:\\App", "", false},
+        {"\\\\?\\UNC\\srv\\share\\a", "\\\\?\\UNC\\srv\\share", true},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(is_inside_canonical_root(c.path, c.root), c.inside) << c.path << " in " << c.root;
+    }
+}
+
+} // namespace
+} // namespace pimbel::force

@@ -1,0 +1,90 @@
+// Answers handed over from pool threads reach the UI thread in order, and none arrive after the
+// pump is gone.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "shell/answer_pump.h"
+
+namespace pimbel::shell {
+namespace {
+
+struct Delivery {
+    std::string answer;
+    DWORD thread;
+};
+
+// Runs this thread's message loop until `done` or the time is up.
+bool pump_messages_until(const std::function<bool()>& done,
+                         std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            DispatchMessageW(&message);
+        }
+    }
+    return true;
+}
+
+TEST(AnswerPump, CarriesAnswersFromOtherThreadsToTheUiThreadInOrder) {
+    std::vector<Delivery> delivered;
+    auto pump = AnswerPump::create([&](std::string answer) {
+        delivered.push_back({answer, GetCurrentThreadId()});
+    });
+    ASSERT_TRUE(pump);
+    const auto post = pump->poster();
+    std::thread worker([post] {
+        for (int i = 0; i < 200; ++i) {
+            post("answer " + std::to_string(i));
+        }
+    });
+    worker.join();
+    EXPECT_TRUE(delivered.empty()) << "delivered on the worker thread";
+
+    ASSERT_TRUE(pump_messages_until([&] { return delivered.size() >= 200; }));
+    ASSERT_EQ(delivered.size(), 200u);
+    for (int i = 0; i < 200; ++i) {
+        EXPECT_EQ(delivered[i].answer, "answer " + std::to_string(i));
+        EXPECT_EQ(delivered[i].thread, GetCurrentThreadId());
+    }
+}
+
+TEST(AnswerPump, OnTheUiThreadDeliversAtOnceAfterWhatWasQueuedBefore) {
+    std::vector<std::string> delivered;
+    auto pump = AnswerPump::create([&](std::string answer) { delivered.push_back(answer); });
+    ASSERT_TRUE(pump);
+    const auto post = pump->poster();
+    std::thread([post] { post("from the pool"); }).join();
+    post("inline");
+    EXPECT_EQ(delivered, (std::vector<std::string>{"from the pool", "inline"}));
+    // The message the pool thread posted finds nothing left to deliver.
+    pump_messages_until([] { return false; }, std::chrono::milliseconds(300));
+    EXPECT_EQ(delivered.size(), 2u);
+}
+
+TEST(AnswerPump, DropsAnswersPostedAfterItIsGone) {
+    std::vector<std::string> delivered;
+    auto pump = AnswerPump::create([&](std::string answer) { delivered.push_back(answer); });
+    ASSERT_TRUE(pump);
+    const auto post = pump->poster();
+    std::thread([post] { post("queued, never delivered"); }).join();
+    pump.reset();
+    std::thread([post] { post("late"); }).join();
+    post("late on the UI thread");
+    pump_messages_until([] { return false; }, std::chrono::milliseconds(300));
+    EXPECT_TRUE(delivered.empty());
+}
+
+} // namespace
+} // namespace pimbel::shell

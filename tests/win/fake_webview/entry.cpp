@@ -1,0 +1,84 @@
+// EmbeddedBrowserWebView.dll of the fake runtime: the creation entry the host calls.
+#include <windows.h>
+
+#include <objbase.h>
+
+#include <memory>
+
+#include "fake_objects.h"
+#include "scenario.h"
+
+using namespace fake_webview;
+
+namespace {
+
+void log_options(IUnknown* object) {
+    check_host_object("options", object, ICoreWebView2EnvironmentOptions::iid);
+    ICoreWebView2EnvironmentOptions* options = nullptr;
+    if (FAILED(object->QueryInterface(ICoreWebView2EnvironmentOptions::iid,
+                                      reinterpret_cast<void**>(&options)))) {
+        log_line("options: no interface");
+        return;
+    }
+    LPWSTR version = nullptr;
+    LPWSTR arguments = nullptr;
+    LPWSTR language = nullptr;
+    BOOL single_sign_on = TRUE;
+    options->get_TargetCompatibleBrowserVersion(&version);
+    options->get_AdditionalBrowserArguments(&arguments);
+    options->get_Language(&language);
+    options->get_AllowSingleSignOnUsingOSPrimaryAccount(&single_sign_on);
+    log_line("options: version=" + narrow(version) + " arguments=" + narrow(arguments) +
+             " language=" + narrow(language) + " sso=" + std::to_string(single_sign_on));
+    CoTaskMemFree(version);
+    CoTaskMemFree(arguments);
+    CoTaskMemFree(language);
+    options->Release();
+}
+
+} // namespace
+
+extern "C" __declspec(dllexport) HRESULT STDMETHODCALLTYPE CreateWebViewEnvironmentWithOptionsInternal(
+    BOOL check_running_instance, int runtime_kind, LPCWSTR user_data_folder, IUnknown* options,
+    ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* handler) {
+    set_ui_thread(GetCurrentThreadId());
+    APTTYPE apartment{};
+    APTTYPEQUALIFIER qualifier{};
+    const bool sta = SUCCEEDED(CoGetApartmentType(&apartment, &qualifier)) &&
+                     (apartment == APTTYPE_STA || apartment == APTTYPE_MAINSTA);
+    const DWORD attributes = GetFileAttributesW(user_data_folder);
+    log_line(
+        "create environment: check=" + std::to_string(check_running_instance) +
+        " kind=" + std::to_string(runtime_kind) + " user-data=" + narrow(user_data_folder) + " exists=" +
+        std::to_string(attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) +
+        " sta=" + std::to_string(sta));
+    log_options(options);
+    check_host_object("environment completion", handler,
+                      ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler::iid);
+    if (scenario_name() == "fail-entry") {
+        return HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND);
+    }
+    auto held = std::make_shared<HostRef<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler>>();
+    held->hold(handler, "environment completion");
+    auto held_options = std::make_shared<HostRef<IUnknown>>();
+    held_options->hold(options, "options (creation)");
+    post_task([held, held_options] {
+        if (scenario_name() == "fail-environment") {
+            held->get()->Invoke(E_ACCESSDENIED, nullptr);
+        } else {
+            auto* environment = new FakeEnvironment(held_options->get());
+            held->get()->Invoke(S_OK, environment);
+            environment->Release();
+        }
+        held_options->release();
+        held->release();
+    });
+    return S_OK;
+}
+
+BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
+    if (reason == DLL_PROCESS_DETACH) {
+        log_line("detach live=" + std::to_string(live_objects.load()));
+    }
+    return TRUE;
+}

@@ -1,0 +1,137 @@
+// Finding and ending the processes of a folder, with copies of a sleeping helper started from
+// C:\App, C:\App\bin and C:\App2.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "force/processes.h"
+#include "platform/unique_handle.h"
+#include "platform/wide.h"
+#include "support/file_tree.h"
+#include "support/sandbox.h"
+
+namespace pimbel::testing {
+namespace {
+
+using force::ProcessInfo;
+
+struct Started {
+    std::wstring path;
+    platform::unique_handle process;
+    DWORD pid = 0;
+};
+
+Started start(const std::wstring& path) {
+    const std::wstring sleeper = exe_folder() + L"\\sleeper.exe";
+    if (!CopyFileW(sleeper.c_str(), path.c_str(), FALSE)) {
+        ADD_FAILURE() << "cannot copy the helper to " << platform::from_wide(path);
+        return {};
+    }
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION info{};
+    std::wstring line = L"\"" + path + L"\"";
+    if (!CreateProcessW(path.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                        &info)) {
+        ADD_FAILURE() << "cannot start " << platform::from_wide(path);
+        return {};
+    }
+    CloseHandle(info.hThread);
+    return {path, platform::unique_handle(info.hProcess), info.dwProcessId};
+}
+
+bool has_exited(const Started& s) {
+    return WaitForSingleObject(s.process.get(), 0) == WAIT_OBJECT_0;
+}
+
+class ProcessesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        require_wine();
+        remove_all();
+        make_dirs(L"C:\\App\\bin");
+        make_dirs(L"C:\\App2");
+        app = start(L"C:\\App\\app.exe");
+        tool = start(L"C:\\App\\bin\\tool.exe");
+        other = start(L"C:\\App2\\other.exe");
+        // A new process shows its image name once it has been set up.
+        for (int i = 0; i < 250 && force::list_processes_in("C:\\App").processes.size() < 2; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+
+    void TearDown() override {
+        for (Started* s : {&app, &tool, &other}) {
+            if (s->process && !has_exited(*s)) {
+                TerminateProcess(s->process.get(), 0);
+                WaitForSingleObject(s->process.get(), 5000);
+            }
+        }
+        remove_all();
+    }
+
+    static void remove_all() {
+        remove_test_tree(L"C:\\App");
+        remove_test_tree(L"C:\\App2");
+    }
+
+    Started app, tool, other;
+};
+
+TEST_F(ProcessesTest, ListsProcessesBelowTheFolderInAnySpelling) {
+    const std::vector<ProcessInfo> expected = {
+        {app.pid, "app.exe", "C:\\App\\app.exe"},
+        {tool.pid, "tool.exe", "C:\\App\\bin\\tool.exe"},
+    };
+    for (const char* folder : {"C:\\App", "C:\\App\\", "c:\\APP", "\\\\?\\C:\\App"}) {
+        const force::ProcessListing listing = force::list_processes_in(folder);
+        ASSERT_TRUE(listing.ok()) << listing.error;
+        std::vector<ProcessInfo> found = listing.processes;
+        std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.path < b.path; });
+        ASSERT_EQ(found.size(), expected.size()) << folder;
+        for (std::size_t i = 0; i < found.size(); ++i) {
+            EXPECT_EQ(found[i].pid, expected[i].pid) << folder;
+            EXPECT_EQ(found[i].name, expected[i].name) << folder;
+            EXPECT_EQ(found[i].path, expected[i].path) << folder;
+        }
+    }
+    const force::ProcessListing second = force::list_processes_in("C:\\App2");
+    ASSERT_EQ(second.processes.size(), 1u);
+    EXPECT_EQ(second.processes[0].pid, other.pid);
+}
+
+TEST_F(ProcessesTest, NeverListsItselfOrAnythingForMissingFoldersAndFiles) {
+    const DWORD self = GetCurrentProcessId();
+    for (const auto& p : force::list_processes_in(platform::from_wide(exe_folder())).processes) {
+        EXPECT_NE(p.pid, self);
+    }
+    for (const char* folder : {"C:\\App\\missing", "C:\\App\\app.exe", "", "C:\\Ap"}) {
+        const force::ProcessListing listing = force::list_processes_in(folder);
+        EXPECT_TRUE(listing.ok());
+        EXPECT_TRUE(listing.processes.empty()) << folder;
+    }
+}
+
+TEST_F(ProcessesTest, EndsOnlyTheProcessesOfTheFolder) {
+    const force::KillOutcome outcome = force::kill_processes_in("C:\\App\\");
+    EXPECT_TRUE(outcome.failed.empty());
+    std::vector<std::string> killed = outcome.killed;
+    std::sort(killed.begin(), killed.end());
+    EXPECT_EQ(killed, (std::vector<std::string>{"app.exe (PID " + std::to_string(app.pid) + ")",
+                                                "tool.exe (PID " + std::to_string(tool.pid) + ")"}));
+    EXPECT_TRUE(has_exited(app));
+    EXPECT_TRUE(has_exited(tool));
+    DWORD code = 0;
+    GetExitCodeProcess(app.process.get(), &code);
+    EXPECT_EQ(code, 1u);
+    EXPECT_FALSE(has_exited(other));
+
+    // Nothing left to end: no labels, no failures.
+    const force::KillOutcome again = force::kill_processes_in("C:\\App");
+    EXPECT_TRUE(again.killed.empty());
+    EXPECT_TRUE(again.failed.empty());
+}
+
+} // namespace
+} // namespace pimbel::testing

@@ -1,0 +1,124 @@
+#include "support/file_tree.h"
+
+#include <windows.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+
+#include "platform/unique_handle.h"
+#include "platform/wide.h"
+#include "support/sandbox.h"
+
+namespace pimbel::testing {
+
+namespace {
+
+[[noreturn]] void fail(const char* what, const std::wstring& path) {
+    std::fprintf(stderr, "test setup failed: %s %s (error %lu)\n", what, platform::from_wide(path).c_str(),
+                 GetLastError());
+    std::abort();
+}
+
+std::wstring quoted(const std::string& text) {
+    return L"\"" + platform::to_wide(text) + L"\"";
+}
+
+// Wine starts Unix programs without a waitable process, so the caller polls for the program's effect.
+void start_unix_program(const std::wstring& command_line) {
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION info{};
+    std::wstring line = command_line;
+    if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                        &info)) {
+        fail("cannot start", command_line);
+    }
+    platform::unique_handle process(info.hProcess), thread(info.hThread);
+}
+
+template <typename Done> void wait_until(Done done, const char* what, const std::wstring& path) {
+    for (int i = 0; i < 500; ++i) {
+        if (done()) {
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    fail(what, path);
+}
+
+} // namespace
+
+void make_dirs(const std::wstring& path) {
+    require_wine();
+    const std::size_t cut = path.find_last_of(L'\\');
+    if (cut != std::wstring::npos && cut > 2) {
+        make_dirs(path.substr(0, cut));
+    }
+    if (!CreateDirectoryW(path.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {
+        fail("cannot create folder", path);
+    }
+}
+
+void write_file(const std::wstring& path, std::string_view bytes) {
+    require_wine();
+    const platform::unique_file file(
+        CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    DWORD written = 0;
+    if (!file || !WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) ||
+        written != bytes.size()) {
+        fail("cannot write", path);
+    }
+}
+
+std::string read_file(const std::wstring& path) {
+    const platform::unique_file file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) {
+        return "(unreadable)";
+    }
+    std::string bytes(65536, '\0');
+    DWORD got = 0;
+    ReadFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr);
+    bytes.resize(got);
+    return bytes;
+}
+
+bool exists(const std::wstring& path) {
+    return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+std::string unix_path(const std::wstring& windows_path) {
+    using UnixFileName = char*(CDECL*)(const wchar_t*);
+    const auto convert = reinterpret_cast<UnixFileName>(reinterpret_cast<void*>(
+        GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+    char* name = convert != nullptr ? convert(windows_path.c_str()) : nullptr;
+    if (name == nullptr) {
+        fail("no Unix path for", windows_path);
+    }
+    std::string result(name);
+    HeapFree(GetProcessHeap(), 0, name);
+    return result;
+}
+
+void make_symlink(const std::wstring& link, const std::wstring& target) {
+    require_wine();
+    start_unix_program(L"Z:\\bin\\ln -s " + quoted(unix_path(target)) + L" " + quoted(unix_path(link)));
+    wait_until([&] { return exists(link); }, "link did not appear", link);
+}
+
+void remove_test_tree(const std::wstring& path) {
+    require_wine();
+    // Only named trees on drive C: (never the drive, never a climb out of it).
+    if (path.size() <= 3 || !path.starts_with(L"C:\\") || path.find(L"..") != std::wstring::npos) {
+        fail("refusing to remove", path);
+    }
+    if (!exists(path)) {
+        return;
+    }
+    start_unix_program(L"Z:\\bin\\rm -rf " + quoted(unix_path(path)));
+    wait_until([&] { return !exists(path); }, "tree was not removed", path);
+}
+
+} // namespace pimbel::testing

@@ -1,0 +1,28 @@
+// Small folder trees for tests that delete files, and Unix symbolic links (what Windows code under
+// Wine sees as folder links). Every function aborts the test program when it cannot do its job.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace pimbel::testing {
+
+// Creates the folder and every missing folder above it.
+void make_dirs(const std::wstring& path);
+
+void write_file(const std::wstring& path, std::string_view bytes);
+std::string read_file(const std::wstring& path);
+
+// True when the name exists (for a link: the link itself, whatever its target).
+bool exists(const std::wstring& path);
+
+// The Unix path Wine maps a Windows path to.
+std::string unix_path(const std::wstring& windows_path);
+
+// Creates `link` as a Unix symbolic link to `target` (both Windows paths) with the system's ln.
+void make_symlink(const std::wstring& link, const std::wstring& target);
+
+// Removes a test tree from the Unix side (rm -rf, which never follows links); no error when missing.
+void remove_test_tree(const std::wstring& path);
+
+} // namespace pimbel::testing

@@ -1,0 +1,87 @@
+#include "support/piped_process.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <utility>
+
+namespace pimbel::testing {
+
+using platform::unique_handle;
+
+PipedProcess::PipedProcess(const std::wstring& command_line) {
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    unique_handle child_input, child_output;
+    if (!CreatePipe(child_input.put(), input_.put(), &inherit, 0) ||
+        !CreatePipe(output_.put(), child_output.put(), &inherit, 0)) {
+        std::abort();
+    }
+    SetHandleInformation(input_.get(), HANDLE_FLAG_INHERIT, 0);
+    SetHandleInformation(output_.get(), HANDLE_FLAG_INHERIT, 0);
+
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = child_input.get();
+    startup.hStdOutput = child_output.get();
+    startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+    PROCESS_INFORMATION info{};
+    std::wstring mutable_line = command_line;
+    if (!CreateProcessW(nullptr, mutable_line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
+                        &info)) {
+        std::fprintf(stderr, "cannot start child process (error %lu)\n", GetLastError());
+        std::abort();
+    }
+    process_.reset(info.hProcess);
+    const unique_handle thread(info.hThread);
+}
+
+PipedProcess::~PipedProcess() {
+    close_input();
+    wait();
+}
+
+void PipedProcess::write(std::string_view bytes) {
+    while (!bytes.empty()) {
+        DWORD written = 0;
+        const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 20));
+        if (!input_ || !WriteFile(input_.get(), bytes.data(), chunk, &written, nullptr) || written == 0) {
+            std::fprintf(stderr, "cannot write to child process (error %lu)\n", GetLastError());
+            std::abort();
+        }
+        bytes.remove_prefix(written);
+    }
+}
+
+std::optional<std::string> PipedProcess::read_line() {
+    for (;;) {
+        const std::size_t end = buffered_.find('\n');
+        if (end != std::string::npos) {
+            std::string line = buffered_.substr(0, end);
+            buffered_.erase(0, end + 1);
+            return line;
+        }
+        char chunk[65536];
+        DWORD got = 0;
+        if (!ReadFile(output_.get(), chunk, sizeof chunk, &got, nullptr) || got == 0) {
+            if (buffered_.empty()) {
+                return std::nullopt;
+            }
+            return std::exchange(buffered_, std::string());
+        }
+        buffered_.append(chunk, got);
+    }
+}
+
+void PipedProcess::close_input() {
+    input_.reset();
+}
+
+DWORD PipedProcess::wait() {
+    WaitForSingleObject(process_.get(), INFINITE);
+    DWORD code = 0;
+    GetExitCodeProcess(process_.get(), &code);
+    return code;
+}
+
+} // namespace pimbel::testing

@@ -1,0 +1,468 @@
+// PimbelClean.exe against a fake WebView2 runtime (tests/win/fake_webview): finding the runtime,
+// creating environment, controller and view, serving the page, passing messages, the window and its
+// operations, releasing everything at the end, and each way start-up can fail.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/unique_handle.h"
+#include "platform/wide.h"
+#include "support/sandbox.h"
+
+namespace pimbel::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using platform::unique_handle;
+
+constexpr wchar_t client_key[] = L"Microsoft\\EdgeUpdate\\Clients\\{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}";
+constexpr char fake_version[] = PIMBEL_FAKE_RUNTIME_VERSION;
+constexpr char origin[] = "https://pimbelclean.localhost";
+
+std::string read_file(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+std::wstring get_variable(const wchar_t* name) {
+    std::wstring value(32768, L'\0');
+    value.resize(GetEnvironmentVariableW(name, value.data(), static_cast<DWORD>(value.size())));
+    return value;
+}
+
+// A Unix path of the source tree as Wine shows it.
+fs::path source_path(const std::string& relative) {
+    std::string path = std::string("Z:") + PIMBEL_SOURCE_DIR + "/" + relative;
+    std::replace(path.begin(), path.end(), '/', '\\');
+    return fs::path(platform::to_wide(path));
+}
+
+struct Ended {
+    DWORD exit_code = 0;
+    std::string err;
+};
+
+class Product {
+public:
+    // Started with standard error going to a file, so nothing has to drain a pipe meanwhile.
+    explicit Product(const fs::path& err_file) : err_file_(err_file) {
+        SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+        unique_handle err(CreateFileW(err_file.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit,
+                                      CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+        STARTUPINFOW startup{};
+        startup.cb = sizeof startup;
+        startup.dwFlags = STARTF_USESTDHANDLES;
+        startup.hStdError = err.get();
+        std::wstring command = L"\"" + exe_folder() + L"\\PimbelClean.exe\"";
+        PROCESS_INFORMATION info{};
+        if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
+                            &info)) {
+            std::abort();
+        }
+        process_.reset(info.hProcess);
+        unique_handle thread(info.hThread);
+    }
+    ~Product() {
+        if (WaitForSingleObject(process_.get(), 0) == WAIT_TIMEOUT) {
+            TerminateProcess(process_.get(), 1);
+        }
+    }
+
+    // Waits for the end; a product still running after the limit has hung and is ended.
+    Ended finish() {
+        Ended run;
+        if (WaitForSingleObject(process_.get(), 60000) != WAIT_OBJECT_0) {
+            TerminateProcess(process_.get(), 1);
+            ADD_FAILURE() << "PimbelClean.exe did not end";
+        }
+        WaitForSingleObject(process_.get(), INFINITE);
+        GetExitCodeProcess(process_.get(), &run.exit_code);
+        run.err = read_file(err_file_);
+        return run;
+    }
+
+    // The product's main window once it is visible.
+    HWND wait_for_window() {
+        for (int i = 0; i < 400; ++i) {
+            HWND window = FindWindowW(L"PimbelClean.Main", nullptr);
+            if (window != nullptr && IsWindowVisible(window)) {
+                return window;
+            }
+            if (WaitForSingleObject(process_.get(), 50) == WAIT_OBJECT_0) {
+                break;
+            }
+        }
+        return nullptr;
+    }
+
+private:
+    fs::path err_file_;
+    unique_handle process_;
+};
+
+class WebViewHostTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        require_wine();
+        wchar_t temp[MAX_PATH + 1] = {};
+        GetTempPathW(MAX_PATH + 1, temp);
+        root_ = fs::path(temp) / ("pimbel-webview-" + std::to_string(GetCurrentProcessId()) + "-" +
+                                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        local_ = root_ / "local";
+        roaming_ = root_ / "roaming";
+        log_ = root_ / "fake.log";
+        err_ = root_ / "stderr.txt";
+        fs::remove_all(root_);
+        fs::create_directories(local_);
+        fs::create_directories(roaming_);
+        SetEnvironmentVariableW(L"LOCALAPPDATA", local_.c_str());
+        SetEnvironmentVariableW(L"APPDATA", roaming_.c_str());
+        SetEnvironmentVariableW(L"PIMBEL_FAKE_WEBVIEW_LOG", log_.c_str());
+        SetEnvironmentVariableW(L"PIMBEL_FAKE_WEBVIEW", nullptr);
+        remove_registrations();
+    }
+    void TearDown() override {
+        remove_registrations();
+        std::error_code ignored;
+        fs::remove_all(root_, ignored);
+    }
+
+    static void remove_registrations() {
+        delete_key_tree(HKEY_CURRENT_USER, std::wstring(L"Software\\") + client_key);
+        delete_key_tree(HKEY_LOCAL_MACHINE, std::wstring(L"SOFTWARE\\WOW6432Node\\") + client_key);
+        delete_key_tree(HKEY_LOCAL_MACHINE, std::wstring(L"SOFTWARE\\") + client_key);
+    }
+
+    // The fake runtime as a per-user installation (the build lays it out like the real one).
+    static void register_runtime(const std::wstring& location, const std::wstring& version) {
+        const std::wstring key = std::wstring(L"Software\\") + client_key;
+        set_string(HKEY_CURRENT_USER, key, L"pv", version);
+        set_string(HKEY_CURRENT_USER, key, L"location", location);
+    }
+    static void register_fake_runtime() {
+        register_runtime(exe_folder() + L"\\..\\fake_runtime", platform::to_wide(fake_version));
+    }
+
+    std::vector<std::string> log_lines() const { return lines_of(read_file(log_)); }
+
+    bool config_folder_untouched() const {
+        return !fs::exists(roaming_ / "PimbelUninstaller") && fs::is_empty(roaming_);
+    }
+
+    fs::path root_;
+    fs::path local_;
+    fs::path roaming_;
+    fs::path log_;
+    fs::path err_;
+};
+
+// Index of the first line equal to `line` at or after `from`, or -1.
+int find_line(const std::vector<std::string>& lines, const std::string& line, int from = 0) {
+    for (int i = from; i < static_cast<int>(lines.size()); ++i) {
+        if (lines[i] == line) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+int find_prefix(const std::vector<std::string>& lines, const std::string& prefix, int from = 0) {
+    for (int i = from; i < static_cast<int>(lines.size()); ++i) {
+        if (lines[i].starts_with(prefix)) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+std::string joined(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) {
+        text += line + "\n";
+    }
+    return text;
+}
+
+TEST_F(WebViewHostTest, HostsThePageThroughTheFakeRuntimeFromStartToClose) {
+    register_fake_runtime();
+    const Ended run = Product(err_).finish();
+    const std::vector<std::string> log = log_lines();
+    const std::string all = joined(log);
+    EXPECT_EQ(run.exit_code, 0u) << run.err << all;
+    EXPECT_EQ(run.err, "");
+
+    // Creation: the folder for the web view's data, the options, the window as parent.
+    const std::string data_folder =
+        platform::from_wide((local_ / "PimbelUninstaller" / "WebView2").wstring());
+    EXPECT_NE(
+        find_line(log, "create environment: check=1 kind=0 user-data=" + data_folder + " exists=1 sta=1"), -1)
+        << all;
+    EXPECT_NE(find_line(log, std::string("options: version=") + fake_version + " arguments= language= sso=0"),
+              -1)
+        << all;
+    EXPECT_NE(find_line(log, "create controller: parent title=澄岚 PimbelClean visible=1 icons=1"), -1)
+        << all;
+    for (const char* line : {
+             "setting AreDefaultContextMenusEnabled=0",
+             "setting IsStatusBarEnabled=0",
+             "setting IsZoomControlEnabled=0",
+             "setting AreDevToolsEnabled=0",
+             "setting AreBrowserAcceleratorKeysEnabled=0",
+             "filter https://pimbelclean.localhost/* context=0",
+             "navigate https://pimbelclean.localhost/index.html",
+         }) {
+        EXPECT_NE(find_line(log, line), -1) << line << "\n" << all;
+    }
+    // Every object we hand the runtime answers QueryInterface as COM requires.
+    for (const char* name :
+         {"options", "environment completion", "controller completion", "WebResourceRequested handler",
+          "NavigationStarting handler", "WebMessageReceived handler", "NewWindowRequested handler"}) {
+        EXPECT_NE(find_line(log, std::string("qi ") + name + ": ok"), -1) << name << "\n" << all;
+    }
+
+    // Navigation and the page's files: only our origin, only embedded files.
+    EXPECT_NE(find_line(log, std::string("navigation ") + origin + "/index.html cancel=0"), -1) << all;
+    EXPECT_NE(find_line(log, "navigation https://example.com/ cancel=1"), -1) << all;
+    const std::string page = read_file(source_path("ui/index.html"));
+    ASSERT_FALSE(page.empty());
+    EXPECT_NE(find_line(log, std::string("resource ") + origin +
+                                 "/index.html status=200 reason=OK headers=Content-Type: text/html; "
+                                 "charset=utf-8|Cache-Control: no-store content=" +
+                                 std::to_string(page.size())),
+              -1)
+        << all;
+    EXPECT_EQ(read_file(fs::path(log_.wstring() + L".body")), page);
+    EXPECT_NE(
+        find_line(log,
+                  "resource https://example.com/app.js status=403 reason=Forbidden headers= content=none"),
+        -1)
+        << all;
+    EXPECT_NE(find_line(log, std::string("resource ") + origin +
+                                 "/missing.js status=404 reason=Not Found headers= content=none"),
+              -1)
+        << all;
+    EXPECT_NE(find_line(log, std::string("resource ") + origin +
+                                 "/../index.html status=404 reason=Not Found headers= content=none"),
+              -1)
+        << all;
+    EXPECT_NE(find_line(log, "new window handled=1"), -1) << all;
+
+    // Messages: a foreign page gets nothing; ours get their answers, on the UI thread.
+    EXPECT_EQ(find_prefix(log, "post ui {\"id\":7"), -1) << all;
+    EXPECT_EQ(find_prefix(log, "post other-thread"), -1) << all;
+    const int version = find_line(log, "post ui {\"id\":1,\"ok\":true,\"result\":\"2.0.0\"}");
+    EXPECT_NE(version, -1) << all;
+
+    // Window operations, each answered and each with its effect.
+    const int minimized = find_line(log, "post ui {\"id\":2,\"ok\":true,\"result\":null}", version);
+    ASSERT_NE(minimized, -1) << all;
+    EXPECT_EQ(find_prefix(log, "window iconic=1 zoomed=0", minimized), minimized + 1) << all;
+    const int maximized = find_line(log, "post ui {\"id\":3,\"ok\":true,\"result\":null}", minimized);
+    ASSERT_NE(maximized, -1) << all;
+    const int zoomed = find_prefix(log, "window iconic=0 zoomed=1 ", maximized);
+    ASSERT_NE(zoomed, -1) << all;
+    // Maximised, the page covers the whole client area; restored, it leaves the resize border free.
+    {
+        int bounds[4] = {};
+        int client[4] = {};
+        ASSERT_EQ(std::sscanf(log[zoomed].c_str(),
+                              "window iconic=0 zoomed=1 bounds %d %d %d %d client %d %d %d %d", &bounds[0],
+                              &bounds[1], &bounds[2], &bounds[3], &client[0], &client[1], &client[2],
+                              &client[3]),
+                  8);
+        EXPECT_TRUE(std::equal(bounds, bounds + 4, client)) << log[zoomed];
+    }
+    const int restored = find_line(log, "post ui {\"id\":4,\"ok\":true,\"result\":null}", maximized);
+    ASSERT_NE(restored, -1) << all;
+    const int normal = find_prefix(log, "window iconic=0 zoomed=0 ", restored);
+    ASSERT_NE(normal, -1) << all;
+    {
+        int bounds[4] = {};
+        int client[4] = {};
+        ASSERT_EQ(std::sscanf(log[normal].c_str(),
+                              "window iconic=0 zoomed=0 bounds %d %d %d %d client %d %d %d %d", &bounds[0],
+                              &bounds[1], &bounds[2], &bounds[3], &client[0], &client[1], &client[2],
+                              &client[3]),
+                  8);
+        const int border = bounds[0];
+        EXPECT_GT(border, 0) << log[normal];
+        EXPECT_EQ(bounds[1], border);
+        EXPECT_EQ(bounds[2], client[2] - border);
+        EXPECT_EQ(bounds[3], client[3] - border);
+    }
+    const int dragged = find_line(log, "post ui {\"id\":5,\"ok\":true,\"result\":null}", restored);
+    ASSERT_NE(dragged, -1) << all;
+    EXPECT_NE(find_line(log, "drag caption-press=1 move=1", dragged), -1) << all;
+    const int closing = find_line(log, "post ui {\"id\":6,\"ok\":true,\"result\":null}", dragged);
+    ASSERT_NE(closing, -1) << all;
+
+    // Shutdown: every subscription removed before the controller closes, every object of ours
+    // left with no reference of our own, every object of the runtime's released.
+    const int closed = find_line(log, "close", closing);
+    ASSERT_NE(closed, -1) << all;
+    for (const char* handler :
+         {"WebResourceRequested", "NavigationStarting", "WebMessageReceived", "NewWindowRequested"}) {
+        const int released = find_line(log, std::string("released ") + handler + " handler: 0", closing);
+        EXPECT_NE(released, -1) << handler << "\n" << all;
+        EXPECT_LT(released, closed) << handler;
+    }
+    for (const char* object : {"options", "environment completion", "controller completion"}) {
+        EXPECT_NE(find_line(log, std::string("released ") + object + ": 0"), -1) << object << "\n" << all;
+    }
+    EXPECT_EQ(find_prefix(log, "close again"), -1) << all;
+    EXPECT_EQ(find_prefix(log, "unsubscribe with an unknown token"), -1) << all;
+    EXPECT_NE(find_line(log, "all fake objects released", closed), -1) << all;
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.back(), "detach live=0") << all;
+    EXPECT_TRUE(config_folder_untouched());
+}
+
+TEST_F(WebViewHostTest, OpensCentredAtItsSizeAndKeepsItsMinimum) {
+    register_fake_runtime();
+    SetEnvironmentVariableW(L"PIMBEL_FAKE_WEBVIEW", L"idle");
+    Product product(err_);
+    HWND window = product.wait_for_window();
+    ASSERT_NE(window, nullptr) << joined(log_lines());
+    // The page is up once the host navigated; only then does resizing reach the web view.
+    for (int i = 0; i < 200 && find_prefix(log_lines(), "navigate ") == -1; ++i) {
+        Sleep(50);
+    }
+    ASSERT_NE(find_prefix(log_lines(), "navigate "), -1) << joined(log_lines());
+
+    // 1260 x 800 centred on the work area; a work area too small for that (Wine's headless desktop
+    // is 1024 x 768) shrinks the window to fit, never below 1000 x 620, keeping its corner inside.
+    RECT work{};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    const int work_width = work.right - work.left;
+    const int work_height = work.bottom - work.top;
+    const int width = std::max(std::min(1260, work_width), 1000);
+    const int height = std::max(std::min(800, work_height), 620);
+    RECT frame{};
+    GetWindowRect(window, &frame);
+    EXPECT_EQ(frame.right - frame.left, width) << "work area " << work_width << "x" << work_height;
+    EXPECT_EQ(frame.bottom - frame.top, height) << "work area " << work_width << "x" << work_height;
+    EXPECT_EQ(frame.left, work.left + std::max((work_width - width) / 2, 0));
+    EXPECT_EQ(frame.top, work.top + std::max((work_height - height) / 2, 0));
+    if (const std::wstring required = get_variable(L"PIMBEL_EXPECT_FULL_SIZE"); !required.empty()) {
+        EXPECT_EQ(width, 1260) << "the display is too small for the full size";
+        EXPECT_EQ(height, 800) << "the display is too small for the full size";
+    }
+    // No system frame: the client area is the whole window.
+    RECT client{};
+    GetClientRect(window, &client);
+    EXPECT_EQ(client.right, frame.right - frame.left);
+    EXPECT_EQ(client.bottom, frame.bottom - frame.top);
+    EXPECT_TRUE(GetWindowLongPtrW(window, GWL_STYLE) & WS_THICKFRAME);
+
+    // A picture of the bare window for review (the fake runtime draws nothing), when asked for.
+    if (const std::wstring shot = get_variable(L"PIMBEL_WINDOW_SHOT"); !shot.empty()) {
+        run_process(L"Z:\\usr\\bin\\import -window root " + shot);
+    }
+
+    SetWindowPos(window, nullptr, 0, 0, 400, 300, SWP_NOZORDER | SWP_NOMOVE);
+    GetWindowRect(window, &frame);
+    EXPECT_EQ(frame.right - frame.left, 1000);
+    EXPECT_EQ(frame.bottom - frame.top, 620);
+
+    PostMessageW(window, WM_CLOSE, 0, 0);
+    const Ended run = product.finish();
+    EXPECT_EQ(run.exit_code, 0u) << run.err;
+    const std::vector<std::string> log = log_lines();
+    EXPECT_NE(find_line(log, "all fake objects released"), -1) << joined(log);
+    // The page followed the window's last size, less the resize border.
+    const int last_bounds = [&] {
+        int found = -1;
+        for (int i = 0; i < static_cast<int>(log.size()); ++i) {
+            if (log[i].starts_with("bounds ")) {
+                found = i;
+            }
+        }
+        return found;
+    }();
+    ASSERT_NE(last_bounds, -1);
+    int bounds[4] = {};
+    int client_width = 0;
+    int client_height = 0;
+    ASSERT_EQ(std::sscanf(log[last_bounds].c_str(), "bounds %d %d %d %d of client %dx%d", &bounds[0],
+                          &bounds[1], &bounds[2], &bounds[3], &client_width, &client_height),
+              6);
+    EXPECT_EQ(client_width, 1000);
+    EXPECT_EQ(client_height, 620);
+    EXPECT_GT(bounds[0], 0);
+    EXPECT_EQ(bounds[2], client_width - bounds[0]);
+    EXPECT_EQ(bounds[3], client_height - bounds[1]);
+}
+
+TEST_F(WebViewHostTest, EndsWithTheFatalMessageWhenNoRuntimeIsInstalled) {
+    struct Case {
+        const char* what;
+        bool registered;
+        std::wstring version;
+    };
+    const Case cases[] = {
+        {"nothing registered", false, L""},
+        {"registered but uninstalled", true, L"0.0.0.0"},
+        {"registered version missing on disk", true, L"121.0.1.1"},
+    };
+    for (const Case& c : cases) {
+        remove_registrations();
+        if (c.registered) {
+            register_runtime(exe_folder() + L"\\..\\fake_runtime", c.version);
+        }
+        fs::remove(log_);
+        const Ended run = Product(err_).finish();
+        EXPECT_EQ(run.exit_code, 101u) << c.what;
+        EXPECT_EQ(run.err, "澄岚无法运行：未找到 WebView2 运行时，请先安装它\n") << c.what;
+        EXPECT_TRUE(config_folder_untouched()) << c.what;
+        EXPECT_FALSE(fs::exists(local_ / "PimbelUninstaller")) << c.what;
+        EXPECT_FALSE(fs::exists(log_)) << c.what;
+    }
+}
+
+TEST_F(WebViewHostTest, EndsWithTheFatalMessageWhenACreationStepFails) {
+    struct Case {
+        const wchar_t* scenario;
+        const char* reason;
+        const char* error;
+    };
+    const Case cases[] = {
+        {L"fail-entry", "无法创建网页视图环境：", " (os error 3)\n"},
+        {L"fail-environment", "无法创建网页视图环境：", " (os error 5)\n"},
+        {L"fail-controller", "无法创建网页视图控制器：", " (os error 5)\n"},
+    };
+    register_fake_runtime();
+    for (const Case& c : cases) {
+        SetEnvironmentVariableW(L"PIMBEL_FAKE_WEBVIEW", c.scenario);
+        const Ended run = Product(err_).finish();
+        const std::string scenario = platform::from_wide(c.scenario);
+        EXPECT_EQ(run.exit_code, 101u) << scenario;
+        EXPECT_TRUE(run.err.starts_with(std::string("澄岚无法运行：") + c.reason))
+            << scenario << ": " << run.err;
+        EXPECT_TRUE(run.err.ends_with(c.error)) << scenario << ": " << run.err;
+        EXPECT_TRUE(config_folder_untouched()) << scenario;
+    }
+}
+
+} // namespace
+} // namespace pimbel::testing

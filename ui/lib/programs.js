@@ -1,0 +1,120 @@
+// Program entries as the page keeps them: conversion from the back end's records, tags, view
+// membership, search and sort. Pure: no DOM access, importable by node.
+
+import {letterIcon} from './letter-icon.js';
+
+const MS_PER_DAY = 86400000;
+export const RECENT_DAYS = 120;
+export const LARGE_MB = 1024;
+
+export const TAG_LABELS = {
+    recent : '最近安装',
+    large : '大型软件',
+    system : '系统组件'
+};
+export const LIST_VIEWS = [ 'all', 'recent', 'large', 'system' ];
+
+/** Folder of the icon file, used when the entry registers no install location. */
+export function folderOf(path) {
+    const p = String(path ?? '');
+    const cut = Math.max(p.lastIndexOf('/'), p.lastIndexOf('\\'));
+    return cut < 0 ? '' : p.slice(0, cut);
+}
+
+/** Tags in fixed order: recent (installed within 120 days), large (>= 1024 MB), system. */
+export function computeTags(entry, now = Date.now()) {
+    const tags = [];
+    const t = Date.parse(entry.date);
+    if (!Number.isNaN(t)) {
+        const age = now - t;
+        if (age >= 0 && age < RECENT_DAYS * MS_PER_DAY)
+            tags.push('recent');
+    }
+    if (entry.size >= LARGE_MB)
+        tags.push('large');
+    if (entry.system)
+        tags.push('system');
+    return tags;
+}
+
+/** Lower-cased name, publisher and version run together, so a match may span two fields. */
+export function searchText(entry) { return `${entry.name}${entry.pub}${entry.ver}`.toLowerCase(); }
+
+/** One `InstalledProgram` from `list_programs` as a page entry. */
+export function toEntry(p, now = Date.now()) {
+    const kb = Number(p.estimatedSizeKb) || 0;
+    const e = {
+        id : String(p.id ?? ''),
+        name : String(p.name ?? ''),
+        pub : p.publisher ? String(p.publisher) : '未知发布者',
+        ver : p.version ? String(p.version) : '—',
+        date : p.installDate ? String(p.installDate) : '—',
+        path : p.installLocation ? String(p.installLocation) : folderOf(p.iconSource),
+        size : kb > 0 ? kb / 1024 : 0,
+        sizeKnown : kb > 0,
+        scanned : false,
+        tags : [],
+        ico : letterIcon(p.name),
+        icon : undefined,
+        iconTried : false,
+        system : p.system === true,
+        uninstallString : String(p.uninstallString ?? ''),
+        quietUninstallString : String(p.quietUninstallString ?? ''),
+        hive : String(p.hive ?? ''),
+    };
+    e.tags = computeTags(e, now);
+    e.hay = searchText(e);
+    return e;
+}
+
+/** Applies a measured size; answers whether the entry's tags changed. */
+export function applyMeasuredSize(entry, bytes, now = Date.now()) {
+    const b = Number(bytes) || 0;
+    if (b <= 0)
+        return false;
+    entry.size = b / 1048576;
+    entry.scanned = true;
+    const before = entry.tags.join();
+    entry.tags = computeTags(entry, now);
+    return entry.tags.join() !== before;
+}
+
+export function inView(entry, view) { return view === 'all' || entry.tags.includes(view); }
+
+export function tagCount(entries, tag) {
+    let n = 0;
+    for (const e of entries)
+        if (e.tags.includes(tag))
+            n++;
+    return n;
+}
+
+const nameCollator = new Intl.Collator('zh');
+
+const COMPARATORS = {
+    size_desc : (a, b) => b.size - a.size,
+    name_asc : (a, b) => nameCollator.compare(a.name, b.name),
+    // Later dates first; "—" collates before digits and so lands after every real date.
+    date_desc : (a, b) => nameCollator.compare(b.date, a.date),
+};
+
+/** A stable sorted copy; unknown sort keys fall back to the date order. */
+export function sortEntries(entries, sort) {
+    return entries.slice().sort(COMPARATORS[sort] ?? COMPARATORS.date_desc);
+}
+
+/** Entries of a view after search and sort, in display order. */
+export function viewEntries(entries, {view = 'all', q = '', sort = 'date_desc'} = {}) {
+    const needle = String(q).toLowerCase();
+    const kept = entries.filter(
+        (e) => inView(e, view) && (!needle || (e.hay ?? searchText(e)).includes(needle)),
+    );
+    return sortEntries(kept, sort);
+}
+
+/** The program selected after a load: first of the "all" view in the current sort, or null. */
+export function firstOfAll(entries, sort) {
+    if (!entries.length)
+        return null;
+    return sortEntries(entries, sort)[0].id;
+}

@@ -1,0 +1,101 @@
+// Start-up of the page: wiring, the first render, the program list, then (inside the shell) the
+// settings, window controls, drive information and background loading, in that order.
+
+import {confirmDialog, initModal} from './components/modal.js';
+import {toast} from './components/toast.js';
+import {firstOfAll, toEntry} from './lib/programs.js';
+import {call, errText, inShell} from './shell/api.js';
+import {sampleLeftovers, sampleStartup} from './shell/demo-data.js';
+import {data, setPrograms, state} from './state.js';
+import {initBatch, renderBatchBar} from './views/batch.js';
+import {initDrawer, querySystemDrive, renderDrawer} from './views/drawer.js';
+import {initFrame, navigate, renderBadges, renderStatus, setupWindowControls} from './views/frame.js';
+import {adoptLeftovers, initLeftover, renderLeftoverView} from './views/leftover.js';
+import {adoptProgramList, initList, renderAfterListChange, renderRows} from './views/list.js';
+import {startLoading} from './views/loaders.js';
+import {initSettings, loadSettings} from './views/settings.js';
+import {initStartup, renderStartupView} from './views/startup.js';
+
+window.addEventListener('unhandledrejection', (e) => {
+    e.preventDefault();
+    const r = e.reason;
+    toast(`操作失败：${r?.message || (r ? String(r) : '未知错误')}`);
+});
+
+function renderEverything() {
+    renderBadges();
+    renderRows();
+    renderDrawer();
+    renderStatus();
+    renderBatchBar();
+    renderStartupView();
+    renderLeftoverView();
+}
+
+function publishDebugHandle() {
+    window.appDebug = {
+        get programs() { return data.programs; },
+        get leftovers() { return data.leftover.groups; },
+        get startup() { return data.startup.items; },
+        set startup(items) { data.startup.items = items; },
+        state,
+        render : {
+            all : renderEverything,
+            badges : renderBadges,
+            rows : renderRows,
+            drawer : renderDrawer,
+            status : renderStatus,
+            batchBar : renderBatchBar,
+            startup : renderStartupView,
+            leftover : renderLeftoverView,
+            navigate,
+        },
+        confirm : confirmDialog,
+        loadSettings,
+        /** Takes `InstalledProgram` records as `list_programs` would answer and shows them. */
+        loadPrograms(list) {
+            const now = Date.now();
+            setPrograms(list.map((p) => toEntry(p, now)));
+            if (!data.byId.has(state.sel))
+                state.sel = firstOfAll(data.programs, state.sort);
+            renderAfterListChange();
+        },
+    };
+}
+
+async function start() {
+    initModal();
+    initFrame();
+    initList();
+    initBatch();
+    initDrawer();
+    initStartup();
+    initLeftover();
+    initSettings();
+    if (!inShell) {
+        data.startup.items = sampleStartup();
+        adoptLeftovers(sampleLeftovers());
+        publishDebugHandle();
+    }
+
+    renderEverything();
+
+    try {
+        adoptProgramList(await call('list_programs'));
+    } catch (err) {
+        toast(`程序列表扫描失败：${errText(err)}`);
+    }
+
+    state.sel = firstOfAll(data.programs, state.sort);
+    renderAfterListChange();
+
+    if (!inShell)
+        return;
+    await loadSettings();
+    setupWindowControls().catch((err) => toast(`窗口控制初始化失败：${errText(err)}`));
+    querySystemDrive();
+    if (data.programs.length > 0)
+        startLoading();
+}
+
+start();

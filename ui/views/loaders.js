@@ -1,0 +1,85 @@
+// Background refinement of the list: measured sizes (three requests at a time) and program icons
+// (four at a time). A new load supersedes the previous one, whose workers stop taking entries.
+
+import {toast} from '../components/toast.js';
+import {applyMeasuredSize} from '../lib/programs.js';
+import {call} from '../shell/api.js';
+import {data, state} from '../state.js';
+
+import {renderBatchBar} from './batch.js';
+import {renderDrawer} from './drawer.js';
+import {renderBadges, renderStatus} from './frame.js';
+import {patchRowIcon, patchRowSize, renderRows} from './list.js';
+
+const SIZE_WORKERS = 3;
+const ICON_WORKERS = 4;
+let run = 0;
+
+/** Entries of an earlier list may still answer; only entries of the current list touch the page. */
+const isCurrent = (e) => data.byId.get(e.id) === e;
+
+async function pool(count, queue, work, myRun) {
+    let next = 0;
+    const worker = async () => {
+        while (myRun === run && next < queue.length)
+            await work(queue[next++]);
+    };
+    await Promise.all(Array.from({length : count}, worker));
+}
+
+async function measure(e) {
+    let bytes;
+    try {
+        bytes = await call('compute_size', {id : e.id});
+    } catch {
+        return;
+    }
+    const tagsChanged = applyMeasuredSize(e, bytes);
+    if (!e.scanned || !isCurrent(e))
+        return;
+    if (tagsChanged) {
+        renderRows();
+        renderBadges();
+    } else {
+        patchRowSize(e);
+    }
+    if (state.sel === e.id)
+        renderDrawer();
+}
+
+async function fetchIcon(e) {
+    e.iconTried = true;
+    let url;
+    try {
+        url = await call('get_program_icon', {id : e.id, size : 64});
+    } catch {
+        return;
+    }
+    if (typeof url !== 'string' || !url)
+        return;
+    e.icon = url;
+    if (!isCurrent(e))
+        return;
+    patchRowIcon(e);
+    if (state.sel === e.id)
+        renderDrawer();
+}
+
+async function loadSizes(snapshot, myRun) {
+    await pool(SIZE_WORKERS, snapshot, measure, myRun);
+    if (myRun !== run)
+        return;
+    renderRows();
+    renderDrawer();
+    renderStatus();
+    renderBadges();
+    renderBatchBar();
+    toast(`已完成 ${snapshot.length} 个程序的磁盘占用统计`);
+}
+
+/** Starts both loaders over the current list. */
+export function startLoading() {
+    const myRun = ++run;
+    loadSizes(data.programs.slice(), myRun);
+    pool(ICON_WORKERS, data.programs.filter((e) => !e.iconTried), fetchIcon, myRun);
+}
