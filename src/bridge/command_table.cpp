@@ -15,7 +15,10 @@
 #include <string>
 
 #include "bridge/program_commands.h"
+#include "bridge/size_icon_commands.h"
 #include "core/app_identity.h"
+#include "inventory/folder_size.h"
+#include "inventory/icon_render.h"
 #include "inventory/registry_scan.h"
 
 namespace pimbel::bridge {
@@ -26,6 +29,15 @@ const CommandTable& command_table() {
                 [](CommandContext& c) { return list_programs(c.state, inventory::scan_installed_programs); }),
         command("app_version", Runs::inline_, no_args,
                 [](CommandContext&) { return std::string(core::app_version); }),
+        command("compute_size", Runs::pool, args(req<std::string>("id")),
+                [](CommandContext& c, std::string id) {
+                    return compute_size(c.state, id, inventory::folder_size_bytes);
+                }),
+        command("get_program_icon", Runs::pool, args(req<std::string>("id"), opt<std::uint32_t>("size")),
+                [](CommandContext& c, std::string id, std::optional<std::uint32_t> size) {
+                    return get_program_icon(c.state, id, size, inventory::live_icon_candidates,
+                                            inventory::render_first);
+                }),
     };
     return table;
 }
