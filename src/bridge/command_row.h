@@ -90,10 +90,15 @@ std::optional<T> bind_argument(std::string_view command, const core::Json& argum
     throw_invalid_argument(command, param.name, ArgType<T>::expected);
 }
 
-// Records answer through their own to_json (found next to the record); everything else converts
-// to JSON directly.
+template <typename T> struct IsOptional : std::false_type {};
+template <typename T> struct IsOptional<std::optional<T>> : std::true_type {};
+
+// Records answer through their own to_json (found next to the record), an empty optional answers
+// null; everything else converts to JSON directly.
 template <typename R> core::Json to_answer(R&& result) {
-    if constexpr (requires {
+    if constexpr (IsOptional<std::remove_cvref_t<R>>::value) {
+        return result ? to_answer(*std::forward<R>(result)) : core::Json(nullptr);
+    } else if constexpr (requires {
                       { to_json(result) } -> std::convertible_to<core::Json>;
                   }) {
         return to_json(result);

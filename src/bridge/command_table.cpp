@@ -16,11 +16,16 @@
 
 #include "bridge/program_commands.h"
 #include "bridge/record_args.h"
+#include "bridge/size_icon_commands.h"
 #include "core/app_identity.h"
+#include "inventory/folder_size.h"
+#include "inventory/icon_render.h"
 #include "inventory/registry_scan.h"
 #include "store/commands.h"
+#include "store/store_files.h"
 #include "system/commands.h"
 #include "system/system_launcher.h"
+#include "uninstall/runner.h"
 
 namespace pimbel::bridge {
 
@@ -70,6 +75,21 @@ const CommandTable& command_table() {
                 [](CommandContext&) { return std::string(core::app_version); }),
         command("export_diagnostics", Runs::inline_, no_args,
                 [](CommandContext&) { return system::export_diagnostics(); }),
+        command("compute_size", Runs::pool, args(req<std::string>("id")),
+                [](CommandContext& c, std::string id) {
+                    return compute_size(c.state, id, inventory::folder_size_bytes);
+                }),
+        command("get_program_icon", Runs::pool, args(req<std::string>("id"), opt<std::uint32_t>("size")),
+                [](CommandContext& c, std::string id, std::optional<std::uint32_t> size) {
+                    return get_program_icon(c.state, id, size, inventory::live_icon_candidates,
+                                            inventory::render_first);
+                }),
+        command("run_uninstall", Runs::pool, args(req<std::string>("id"), opt<bool>("preferQuiet")),
+                [](CommandContext& c, std::string id, std::optional<bool> prefer_quiet) {
+                    const inventory::InstalledProgram record = find_program(c.state, id);
+                    return uninstall::run_uninstall(record, prefer_quiet.value_or(false),
+                                                    store::load_settings().killBeforeUninstall);
+                }),
     };
     return table;
 }

@@ -1,0 +1,167 @@
+#include "inventory/icon_render.h"
+
+#include <windows.h>
+
+#include <shellapi.h>
+
+#include <vector>
+
+#include "core/base64.h"
+#include "core/png.h"
+#include "core/text.h"
+#include "platform/environment.h"
+#include "platform/gdi.h"
+#include "platform/wide.h"
+
+namespace pimbel::inventory {
+
+namespace {
+
+using platform::unique_hicon;
+
+unique_hicon load_icon(const std::wstring& path, std::int32_t index, int size, bool ico) {
+    unique_hicon icon;
+    if (ico) {
+        icon.reset(static_cast<HICON>(LoadImageW(nullptr, path.c_str(), IMAGE_ICON, size, size, LR_LOADFROMFILE)));
+        if (!icon) {
+            icon.reset(static_cast<HICON>(
+                LoadImageW(nullptr, path.c_str(), IMAGE_ICON, 0, 0, LR_DEFAULTSIZE | LR_LOADFROMFILE)));
+        }
+        if (icon) {
+            return icon;
+        }
+    }
+    HICON extracted = nullptr;
+    UINT id = 0;
+    const UINT count = PrivateExtractIconsW(path.c_str(), index, size, size, &extracted, &id, 1, 0);
+    if (count != 0 && count != 0xFFFFFFFF && extracted != nullptr) {
+        icon.reset(extracted);
+        return icon;
+    }
+    if (extracted != nullptr) {
+        DestroyIcon(extracted);
+    }
+    HICON large = nullptr;
+    HICON small = nullptr;
+    ExtractIconExW(path.c_str(), index, &large, &small, 1);
+    if (small != nullptr) {
+        DestroyIcon(small);
+    }
+    icon.reset(large);
+    return icon;
+}
+
+std::optional<std::vector<std::uint8_t>> draw_rgba(HICON icon, int size) {
+    const platform::unique_screen_dc screen(GetDC(nullptr));
+    if (!screen) {
+        return std::nullopt;
+    }
+    const platform::unique_memory_dc memory(CreateCompatibleDC(screen.get()));
+    if (!memory) {
+        return std::nullopt;
+    }
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = size;
+    info.bmiHeader.biHeight = -size; // top-down rows
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    const platform::unique_gdi_object dib(CreateDIBSection(screen.get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+    if (!dib || bits == nullptr) {
+        return std::nullopt;
+    }
+    const std::size_t length = static_cast<std::size_t>(size) * size * 4;
+    std::fill_n(static_cast<std::uint8_t*>(bits), length, 0);
+    std::vector<std::uint8_t> rgba;
+    {
+        const platform::scoped_select select(memory.get(), dib.get());
+        if (!select.ok() || !DrawIconEx(memory.get(), 0, 0, icon, size, size, 0, nullptr, DI_NORMAL)) {
+            return std::nullopt;
+        }
+        GdiFlush();
+        const auto* bgra = static_cast<const std::uint8_t*>(bits);
+        rgba.resize(length);
+        for (std::size_t i = 0; i < length; i += 4) {
+            rgba[i] = bgra[i + 2];
+            rgba[i + 1] = bgra[i + 1];
+            rgba[i + 2] = bgra[i];
+            rgba[i + 3] = bgra[i + 3];
+        }
+    }
+    return rgba;
+}
+
+} // namespace
+
+std::optional<std::string> render_icon(const std::string& path, std::int32_t index, int size) {
+    const std::wstring wide = platform::to_wide(path);
+    if (GetFileAttributesW(wide.c_str()) == INVALID_FILE_ATTRIBUTES) {
+        return std::nullopt;
+    }
+    const unique_hicon icon = load_icon(wide, index, size, core::ascii_lower(file_extension(path)) == "ico");
+    if (!icon) {
+        return std::nullopt;
+    }
+    const auto rgba = draw_rgba(icon.get(), size);
+    if (!rgba) {
+        return std::nullopt;
+    }
+    const std::vector<std::uint8_t> png = core::encode_png_rgba(size, size, *rgba);
+    if (png.empty()) {
+        return std::nullopt;
+    }
+    return "data:image/png;base64," +
+           core::base64_encode(std::string_view(reinterpret_cast<const char*>(png.data()), png.size()));
+}
+
+std::vector<IconCandidate> live_icon_candidates(const InstalledProgram& record) {
+    std::vector<FolderFile> files;
+    if (!record.installLocation.empty()) {
+        std::wstring prefix = platform::to_wide(record.installLocation);
+        if (prefix.back() != L'\\' && prefix.back() != L'/') {
+            prefix += L'\\';
+        }
+        WIN32_FIND_DATAW data;
+        const platform::unique_find_handle find(FindFirstFileExW((prefix + L"*").c_str(), FindExInfoBasic, &data,
+                                                                 FindExSearchNameMatch, nullptr,
+                                                                 FIND_FIRST_EX_LARGE_FETCH));
+        if (find) {
+            do {
+                const std::wstring path = prefix + data.cFileName;
+                std::uint64_t size = std::uint64_t{data.nFileSizeHigh} << 32 | data.nFileSizeLow;
+                DWORD attributes = data.dwFileAttributes;
+                if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+                    // A link counts as what it points to.
+                    const platform::unique_file file(CreateFileW(path.c_str(), 0,
+                                                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                                                 nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
+                                                                 nullptr));
+                    BY_HANDLE_FILE_INFORMATION info;
+                    if (!file || !GetFileInformationByHandle(file.get(), &info)) {
+                        continue;
+                    }
+                    attributes = info.dwFileAttributes;
+                    size = std::uint64_t{info.nFileSizeHigh} << 32 | info.nFileSizeLow;
+                }
+                if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+                    files.push_back({platform::from_wide(path), size});
+                }
+            } while (FindNextFileW(find.get(), &data));
+        }
+    }
+    const std::string root = platform::get_environment_variable("SystemRoot").value_or("C:\\Windows");
+    return icon_candidates(record, files, root);
+}
+
+std::optional<std::string> render_first(const std::vector<IconCandidate>& candidates, int size) {
+    for (const IconCandidate& c : candidates) {
+        if (auto url = render_icon(c.path, c.index, size)) {
+            return url;
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace pimbel::inventory

@@ -1,0 +1,136 @@
+#include "uninstall/command_line.h"
+
+#include "core/text.h"
+
+namespace pimbel::uninstall {
+
+namespace {
+
+bool ends_exe_occurrence(std::string_view text, std::size_t end) {
+    if (end == text.size()) {
+        return true;
+    }
+    switch (text[end]) {
+    case '\t':
+    case '\n':
+    case '\f':
+    case '\r':
+    case ' ':
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Position just past the first ".exe" that ends the text or is followed by a blank-like byte.
+std::optional<std::size_t> find_exe_end(std::string_view text) {
+    for (std::size_t from = 0; from + 4 <= text.size(); ++from) {
+        if (core::starts_with_ascii_ci(text.substr(from), ".exe") && ends_exe_occurrence(text, from + 4)) {
+            return from + 4;
+        }
+    }
+    return std::nullopt;
+}
+
+ParsedCommand make(std::string_view program, std::string_view rest) {
+    return {std::string(program), split_arguments(core::trim(rest))};
+}
+
+} // namespace
+
+std::optional<std::string> choose_uninstall_command(const inventory::InstalledProgram& record,
+                                                    bool preferQuiet) {
+    const std::string* order[2] = {&record.uninstallString, &record.quietUninstallString};
+    if (preferQuiet) {
+        std::swap(order[0], order[1]);
+    }
+    for (const std::string* candidate : order) {
+        if (!core::trim(*candidate).empty()) {
+            return *candidate;
+        }
+    }
+    return std::nullopt;
+}
+
+ParsedCommand split_command_line(std::string_view text) {
+    if (text.starts_with('"')) {
+        const std::size_t close = text.find('"', 1);
+        if (close != std::string_view::npos) {
+            return make(text.substr(1, close - 1), text.substr(close + 1));
+        }
+    }
+    if (const auto end = find_exe_end(text)) {
+        return make(text.substr(0, *end), text.substr(*end));
+    }
+    for (std::size_t pos = 0; pos < text.size();) {
+        const std::size_t start = pos;
+        if (core::is_white_space(core::decode_utf8(text, pos))) {
+            return make(text.substr(0, start), text.substr(pos));
+        }
+    }
+    return {std::string(text), {}};
+}
+
+std::vector<std::string> split_arguments(std::string_view text) {
+    std::vector<std::string> args;
+    std::string current;
+    bool quoted = false;
+    for (std::size_t pos = 0; pos < text.size();) {
+        const std::size_t start = pos;
+        const char32_t cp = core::decode_utf8(text, pos);
+        if (cp == U'"') {
+            quoted = !quoted;
+        } else if (!quoted && core::is_white_space(cp)) {
+            if (!current.empty()) {
+                args.push_back(std::move(current));
+                current.clear();
+            }
+        } else {
+            current.append(text.substr(start, pos - start));
+        }
+    }
+    if (!current.empty()) {
+        args.push_back(std::move(current));
+    }
+    return args;
+}
+
+std::string quote_argument(std::string_view arg) {
+    const bool quote = arg.empty() || arg.find_first_of(" \t") != std::string_view::npos;
+    std::string out;
+    if (quote) {
+        out.push_back('"');
+    }
+    std::size_t backslashes = 0;
+    for (const char c : arg) {
+        if (c == '\\') {
+            ++backslashes;
+        } else {
+            if (c == '"') {
+                // A quotation mark is escaped, and the backslashes before it doubled, quoted or not.
+                out.append(backslashes + 1, '\\');
+            }
+            backslashes = 0;
+        }
+        out.push_back(c);
+    }
+    if (quote) {
+        // Backslashes before the closing mark are doubled so they do not escape it.
+        out.append(backslashes, '\\');
+        out.push_back('"');
+    }
+    return out;
+}
+
+std::string build_command_line(std::string_view program, const std::vector<std::string>& args) {
+    std::string line = "\"";
+    line.append(program);
+    line.push_back('"');
+    for (const std::string& arg : args) {
+        line.push_back(' ');
+        line.append(quote_argument(arg));
+    }
+    return line;
+}
+
+} // namespace pimbel::uninstall

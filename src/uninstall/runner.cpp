@@ -1,0 +1,78 @@
+#include "uninstall/runner.h"
+
+#include <windows.h>
+
+#include <chrono>
+
+#include "core/command_error.h"
+#include "core/quotes.h"
+#include "core/text.h"
+#include "force/deletion_policy.h"
+#include "force/processes.h"
+#include "platform/file_status.h"
+#include "platform/system_error.h"
+#include "platform/wide.h"
+#include "uninstall/command_line.h"
+#include "uninstall/launcher.h"
+
+namespace pimbel::uninstall {
+
+namespace {
+
+// ERROR_ELEVATION_REQUIRED; MinGW's headers do not name it.
+constexpr DWORD elevation_required = 740;
+
+std::vector<std::string> kill_step(const std::string& install_location) {
+    const std::string folder(core::trim(core::strip_quotes(core::trim(install_location))));
+    if (folder.empty() || !platform::is_existing_directory(folder) || !force::check_deletable_path(folder).passed()) {
+        return {};
+    }
+    // Processes that could not be ended do not stop the uninstall.
+    return force::kill_processes_in(folder).killed;
+}
+
+} // namespace
+
+UninstallResult run_uninstaller(const std::string& command, const std::string& install_location, bool kill_before) {
+    UninstallResult result;
+    result.command = command;
+    if (kill_before) {
+        result.killed = kill_step(install_location);
+    }
+    const std::string_view text = core::trim(command);
+    if (text.empty()) {
+        throw core::CommandError("卸载命令为空");
+    }
+    const ParsedCommand parsed = split_command_line(text);
+    if (parsed.program.find_first_of("\\/") != std::string::npos &&
+        GetFileAttributesW(platform::to_wide(parsed.program).c_str()) == INVALID_FILE_ATTRIBUTES) {
+        throw core::CommandError("卸载程序不存在：" + parsed.program);
+    }
+    const auto start = std::chrono::steady_clock::now();
+    const LaunchResult launched = launch_program(parsed.program, parsed.args);
+    if (!launched.process) {
+        if (launched.error == elevation_required) {
+            throw core::CommandError("该卸载程序需要管理员权限，请点击标题栏「以管理员身份重启」后重试。");
+        }
+        throw core::CommandError("无法启动卸载程序：" + launched.error_text);
+    }
+    DWORD exit_code = 0;
+    if (WaitForSingleObject(launched.process.get(), INFINITE) != WAIT_OBJECT_0 ||
+        !GetExitCodeProcess(launched.process.get(), &exit_code)) {
+        throw core::CommandError("等待卸载程序退出失败：" + platform::last_error_text());
+    }
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    result.elapsedMs = static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
+    result.exitCode = static_cast<std::int32_t>(exit_code);
+    return result;
+}
+
+UninstallResult run_uninstall(const inventory::InstalledProgram& record, bool prefer_quiet, bool kill_before) {
+    const auto command = choose_uninstall_command(record, prefer_quiet);
+    if (!command) {
+        throw core::CommandError("该程序没有可用的卸载命令，可尝试「强制卸载」");
+    }
+    return run_uninstaller(*command, record.installLocation, kill_before);
+}
+
+} // namespace pimbel::uninstall

@@ -1,0 +1,19 @@
+// Running a registered uninstall command and waiting for it without time limit. Fails with one
+// Chinese sentence (CommandError); a nonzero exit code is an answer, not a failure.
+#pragma once
+
+#include <string>
+
+#include "inventory/installed_program.h"
+#include "uninstall/uninstall_result.h"
+
+namespace pimbel::uninstall {
+
+// Ends the processes running from the install folder first when `kill_before` is set and the
+// folder passes the deletion policy; that step never fails the uninstall.
+UninstallResult run_uninstaller(const std::string& command, const std::string& install_location, bool kill_before);
+
+// The command body: picks the record's command, reads the kill setting and runs it.
+UninstallResult run_uninstall(const inventory::InstalledProgram& record, bool prefer_quiet, bool kill_before);
+
+} // namespace pimbel::uninstall

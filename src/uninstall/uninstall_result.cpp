@@ -1,0 +1,14 @@
+#include "uninstall/uninstall_result.h"
+
+namespace pimbel::uninstall {
+
+core::Json to_json(const UninstallResult& result) {
+    core::Json j = core::Json::object();
+    j["exitCode"] = result.exitCode;
+    j["elapsedMs"] = result.elapsedMs;
+    j["command"] = result.command;
+    j["killed"] = result.killed;
+    return j;
+}
+
+} // namespace pimbel::uninstall

@@ -1,0 +1,21 @@
+// The answer of run_uninstall.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/json.h"
+
+namespace pimbel::uninstall {
+
+struct UninstallResult {
+    std::int32_t exitCode = 0;
+    std::uint64_t elapsedMs = 0;
+    std::string command;
+    std::vector<std::string> killed;
+};
+
+core::Json to_json(const UninstallResult& result);
+
+} // namespace pimbel::uninstall

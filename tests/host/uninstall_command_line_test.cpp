@@ -1,0 +1,155 @@
+// Choosing, splitting and quoting uninstall commands.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "uninstall/command_line.h"
+
+namespace pimbel::uninstall {
+namespace {
+
+using Args = std::vector<std::string>;
+
+TEST(SplitCommandLine, Examples) {
+    struct Case {
+        const char* text;
+        const char* program;
+        Args args;
+    };
+    const Case cases[] = {
+        {"\"C:\\Program Files\\App\\unins000.exe\" /SILENT",
+         "C:\\Program Files\\App\\unins000.exe",
+         {"/SILENT"}},
+        {"C:\\Program Files\\App\\uninstall.exe /S", "C:\\Program Files\\App\\uninstall.exe", {"/S"}},
+        {"MsiExec.exe /X{1234-5678}", "MsiExec.exe", {"/X{1234-5678}"}},
+        {"C:\\App\\Setup.EXE", "C:\\App\\Setup.EXE", {}},
+        {"rundll32.exe dfshim.dll,ShArpMaintain App.application",
+         "rundll32.exe",
+         {"dfshim.dll,ShArpMaintain", "App.application"}},
+        {"C:\\App\\uninst.bat /q", "C:\\App\\uninst.bat", {"/q"}},
+        {"C:\\App\\uninst.exe /D=\"C:\\Program Files\\App\"",
+         "C:\\App\\uninst.exe",
+         {"/D=C:\\Program Files\\App"}},
+        {"C:\\App\\my.exe.config.exe /x", "C:\\App\\my.exe.config.exe", {"/x"}},
+        {"C:\\App\\remove", "C:\\App\\remove", {}},
+        {"C:\\App\\setup.exe,1 /x", "C:\\App\\setup.exe,1", {"/x"}}, // no usable ".exe": split at the blank
+        {"\"C:\\App\\a.exe /x", "\"C:\\App\\a.exe", {"/x"}},         // unpaired mark stays in the program
+        {"C:\\App\\a.exe\t/x", "C:\\App\\a.exe", {"/x"}},
+        {"C:\\卸载\u3000/x", "C:\\卸载", {"/x"}}, // non-ASCII white space separates
+        {"\"\" /x", "", {"/x"}},
+    };
+    for (const Case& c : cases) {
+        const ParsedCommand parsed = split_command_line(c.text);
+        EXPECT_EQ(parsed.program, c.program) << c.text;
+        EXPECT_EQ(parsed.args, c.args) << c.text;
+    }
+}
+
+TEST(SplitArguments, QuotesAndBlanks) {
+    const std::pair<const char*, Args> cases[] = {
+        {"", {}},
+        {"  a  b ", {"a", "b"}},
+        {"\"a b\" c", {"a b", "c"}},
+        {"\"\" x \"\"", {"x"}}, // empty quote pairs give no argument
+        {"a\"b c", {"ab c"}},   // unclosed quote runs to the end
+        {"a\\\"b", {"a\\b"}},   // no backslash escaping
+        {"x\u00A0y\u2003z", {"x", "y", "z"}},
+        {"a\vb\fc", {"a", "b", "c"}},
+    };
+    for (const auto& [text, args] : cases) {
+        EXPECT_EQ(split_arguments(text), args) << text;
+    }
+}
+
+TEST(ChooseUninstallCommand, OrderAndBlanks) {
+    inventory::InstalledProgram p;
+    p.uninstallString = "u.exe";
+    p.quietUninstallString = "q.exe /S";
+    EXPECT_EQ(choose_uninstall_command(p, false), "u.exe");
+    EXPECT_EQ(choose_uninstall_command(p, true), "q.exe /S");
+    p.quietUninstallString = "  ";
+    EXPECT_EQ(choose_uninstall_command(p, true), "u.exe");
+    p.uninstallString = "";
+    p.quietUninstallString = " q.exe ";
+    EXPECT_EQ(choose_uninstall_command(p, false), " q.exe "); // as stored
+    p.quietUninstallString = "\u3000";
+    EXPECT_FALSE(choose_uninstall_command(p, false));
+}
+
+// CommandLineToArgvW's documented rules for the arguments after the program name: white space
+// separates outside quotes; 2n backslashes before a quotation mark give n and the mark toggles
+// quoting; 2n+1 give n and a literal mark; other backslashes are literal; inside quotes a doubled
+// mark gives one literal mark.
+Args reference_split(const std::string& line) {
+    std::size_t i = 0;
+    if (line[0] == '"') {
+        i = line.find('"', 1) + 1;
+    } else {
+        i = line.find_first_of(" \t");
+    }
+    Args args;
+    while (true) {
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) {
+            ++i;
+        }
+        if (i >= line.size()) {
+            return args;
+        }
+        std::string arg;
+        bool quoted = false;
+        while (i < line.size() && (quoted || (line[i] != ' ' && line[i] != '\t'))) {
+            if (line[i] == '\\') {
+                std::size_t n = 0;
+                while (i < line.size() && line[i] == '\\') {
+                    ++n;
+                    ++i;
+                }
+                if (i < line.size() && line[i] == '"') {
+                    arg.append(n / 2, '\\');
+                    if (n % 2 == 1) {
+                        arg.push_back('"');
+                        ++i;
+                    }
+                } else {
+                    arg.append(n, '\\');
+                }
+            } else if (line[i] == '"') {
+                if (quoted && i + 1 < line.size() && line[i + 1] == '"') {
+                    arg.push_back('"');
+                    i += 2;
+                } else {
+                    quoted = !quoted;
+                    ++i;
+                }
+            } else {
+                arg.push_back(line[i++]);
+            }
+        }
+        args.push_back(arg);
+    }
+}
+
+TEST(BuildCommandLine, RandomArgumentListsSurviveTheRoundTrip) {
+    std::mt19937 random(20261216);
+    const std::string alphabet[] = {"a", "Z", "\\", "\\\\", "\"", " ", "\t", "/", "=", "微", "-"};
+    for (int round = 0; round < 5000; ++round) {
+        Args args(random() % 5);
+        for (std::string& arg : args) {
+            const std::size_t length = random() % 7;
+            for (std::size_t k = 0; k < length; ++k) {
+                arg += alphabet[random() % std::size(alphabet)];
+            }
+        }
+        const std::string line = build_command_line("C:\\Program Files\\App\\un.exe", args);
+        ASSERT_EQ(reference_split(line), args) << line;
+    }
+}
+
+TEST(BuildCommandLine, Forms) {
+    EXPECT_EQ(build_command_line("C:\\a.exe", {}), "\"C:\\a.exe\"");
+    EXPECT_EQ(build_command_line("C:\\a.exe", {"/S", "", "a b", "c\\", "d\\ e\\", "q\"x"}),
+              "\"C:\\a.exe\" /S \"\" \"a b\" c\\ \"d\\ e\\\\\" q\\\"x");
+}
+
+} // namespace
+} // namespace pimbel::uninstall

@@ -1,0 +1,31 @@
+// Stands in for an uninstaller: writes the argument list it received (one UTF-8 line each, after
+// its own path) to the file named by PIMBEL_FAKE_LOG and exits with the code in PIMBEL_FAKE_EXIT.
+#include <windows.h>
+
+#include <shellapi.h>
+
+#include <cstdlib>
+#include <string>
+
+int main() {
+    int argc = 0;
+    LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &argc);
+    wchar_t log_path[4096];
+    if (argv != nullptr && GetEnvironmentVariableW(L"PIMBEL_FAKE_LOG", log_path, 4096) > 0) {
+        std::string text;
+        for (int i = 1; i < argc; ++i) {
+            char buffer[8192];
+            const int n =
+                WideCharToMultiByte(CP_UTF8, 0, argv[i], -1, buffer, sizeof buffer, nullptr, nullptr);
+            text.append(buffer, n > 0 ? n - 1 : 0);
+            text.push_back('\n');
+        }
+        HANDLE file = CreateFileW(log_path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        DWORD written = 0;
+        WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+        CloseHandle(file);
+    }
+    wchar_t code[32];
+    const DWORD length = GetEnvironmentVariableW(L"PIMBEL_FAKE_EXIT", code, 32);
+    return length > 0 ? static_cast<int>(std::wcstoul(code, nullptr, 0)) : 0;
+}

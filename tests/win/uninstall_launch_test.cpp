@@ -1,0 +1,115 @@
+// Launching uninstallers: exact argument lists through the real CommandLineToArgvW, exit codes,
+// program resolution and launch failures.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <shellapi.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+#include "platform/wide.h"
+#include "support/sandbox.h"
+#include "uninstall/command_line.h"
+#include "uninstall/launcher.h"
+
+namespace pimbel::uninstall {
+namespace {
+
+std::vector<std::string> argv_of(const std::string& line) {
+    int argc = 0;
+    LPWSTR* argv = CommandLineToArgvW(platform::to_wide(line).c_str(), &argc);
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i) {
+        args.push_back(platform::from_wide(argv[i]));
+    }
+    LocalFree(argv);
+    return args;
+}
+
+TEST(Launch, QuotingRoundTripsThroughCommandLineToArgvW) {
+    std::mt19937 random(7);
+    const std::string alphabet[] = {"a", "\\", "\\\\", "\"", " ", "\t", "微", "="};
+    for (int round = 0; round < 3000; ++round) {
+        std::vector<std::string> args(random() % 5);
+        for (std::string& arg : args) {
+            for (std::size_t k = random() % 7; k > 0; --k) {
+                arg += alphabet[random() % std::size(alphabet)];
+            }
+        }
+        const std::string line = build_command_line("C:\\Program Files\\x.exe", args);
+        ASSERT_EQ(argv_of(line), args) << line;
+    }
+}
+
+std::string read_file(const std::wstring& path) {
+    std::ifstream in(std::filesystem::path(path), std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+DWORD wait_exit(const LaunchResult& launched) {
+    WaitForSingleObject(launched.process.get(), INFINITE);
+    DWORD code = 0;
+    GetExitCodeProcess(launched.process.get(), &code);
+    return code;
+}
+
+TEST(Launch, ChildGetsTheExactArgumentsAndItsExitCode) {
+    const std::wstring log = testing::exe_folder() + L"\\fake_uninstaller.log";
+    SetEnvironmentVariableW(L"PIMBEL_FAKE_LOG", log.c_str());
+    SetEnvironmentVariableW(L"PIMBEL_FAKE_EXIT", L"3010");
+    const std::string fake = platform::from_wide(testing::exe_folder()) + "\\fake_uninstaller.exe";
+    const std::vector<std::string> args = {"/S", "", "a b", "tail\\", "q\"x", "卸载"};
+    const LaunchResult launched = launch_program(fake, args);
+    ASSERT_TRUE(launched.process) << launched.error_text;
+    EXPECT_EQ(wait_exit(launched), 3010u);
+    EXPECT_EQ(read_file(log), "/S\n\na b\ntail\\\nq\"x\n卸载\n");
+
+    // Status codes come back whole; the runner reads them as signed numbers.
+    SetEnvironmentVariableW(L"PIMBEL_FAKE_EXIT", L"0xC0000005");
+    const LaunchResult crashed = launch_program(fake, {});
+    ASSERT_TRUE(crashed.process);
+    EXPECT_EQ(static_cast<std::int32_t>(wait_exit(crashed)), -1073741819);
+
+    // A path without ".exe" runs the ".exe" beside it.
+    const LaunchResult bare = launch_program(fake.substr(0, fake.size() - 4), {});
+    EXPECT_TRUE(bare.process) << bare.error_text;
+    SetEnvironmentVariableW(L"PIMBEL_FAKE_LOG", nullptr);
+}
+
+TEST(Launch, ResolvesBareNamesAndReportsFailures) {
+    std::string error;
+    // A bare name without a dot is found in the system folder with ".exe" appended.
+    const auto msiexec = resolve_program("msiexec", error);
+    ASSERT_TRUE(msiexec) << error;
+    EXPECT_TRUE(platform::from_wide(*msiexec).ends_with("\\system32\\msiexec.exe"))
+        << platform::from_wide(*msiexec);
+    // This program's own folder comes first.
+    const auto own = resolve_program("fake_uninstaller", error);
+    ASSERT_TRUE(own);
+    EXPECT_EQ(*own, testing::exe_folder() + L"\\fake_uninstaller.exe");
+
+    const std::pair<const char*, const char*> failures[] = {
+        {"no-such-program-anywhere", "program not found"},
+        {"", "program path has no file name"},
+        {"C:\\App\\", "program path has no file name"},
+    };
+    for (const auto& [program, text] : failures) {
+        const LaunchResult r = launch_program(program, {});
+        EXPECT_FALSE(r.process);
+        EXPECT_EQ(r.error_text, text);
+    }
+    const LaunchResult missing = launch_program("C:\\Missing\\un.exe", {});
+    EXPECT_FALSE(missing.process);
+    EXPECT_NE(missing.error, 0u);
+    EXPECT_NE(missing.error_text.find(" (os error " + std::to_string(missing.error) + ")"),
+              std::string::npos);
+}
+
+} // namespace
+} // namespace pimbel::uninstall
