@@ -99,8 +99,8 @@ template <typename R> core::Json to_answer(R&& result) {
     if constexpr (IsOptional<std::remove_cvref_t<R>>::value) {
         return result ? to_answer(*std::forward<R>(result)) : core::Json(nullptr);
     } else if constexpr (requires {
-                      { to_json(result) } -> std::convertible_to<core::Json>;
-                  }) {
+                             { to_json(result) } -> std::convertible_to<core::Json>;
+                         }) {
         return to_json(result);
     } else {
         return core::Json(std::forward<R>(result));

@@ -22,7 +22,8 @@ using platform::unique_hicon;
 unique_hicon load_icon(const std::wstring& path, std::int32_t index, int size, bool ico) {
     unique_hicon icon;
     if (ico) {
-        icon.reset(static_cast<HICON>(LoadImageW(nullptr, path.c_str(), IMAGE_ICON, size, size, LR_LOADFROMFILE)));
+        icon.reset(
+            static_cast<HICON>(LoadImageW(nullptr, path.c_str(), IMAGE_ICON, size, size, LR_LOADFROMFILE)));
         if (!icon) {
             icon.reset(static_cast<HICON>(
                 LoadImageW(nullptr, path.c_str(), IMAGE_ICON, 0, 0, LR_DEFAULTSIZE | LR_LOADFROMFILE)));
@@ -68,7 +69,8 @@ std::optional<std::vector<std::uint8_t>> draw_rgba(HICON icon, int size) {
     info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
     void* bits = nullptr;
-    const platform::unique_gdi_object dib(CreateDIBSection(screen.get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+    const platform::unique_gdi_object dib(
+        CreateDIBSection(screen.get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
     if (!dib || bits == nullptr) {
         return std::nullopt;
     }
@@ -124,8 +126,8 @@ std::vector<IconCandidate> live_icon_candidates(const InstalledProgram& record) 
             prefix += L'\\';
         }
         WIN32_FIND_DATAW data;
-        const platform::unique_find_handle find(FindFirstFileExW((prefix + L"*").c_str(), FindExInfoBasic, &data,
-                                                                 FindExSearchNameMatch, nullptr,
+        const platform::unique_find_handle find(FindFirstFileExW((prefix + L"*").c_str(), FindExInfoBasic,
+                                                                 &data, FindExSearchNameMatch, nullptr,
                                                                  FIND_FIRST_EX_LARGE_FETCH));
         if (find) {
             do {
@@ -134,10 +136,9 @@ std::vector<IconCandidate> live_icon_candidates(const InstalledProgram& record) 
                 DWORD attributes = data.dwFileAttributes;
                 if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
                     // A link counts as what it points to.
-                    const platform::unique_file file(CreateFileW(path.c_str(), 0,
-                                                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                                                 nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
-                                                                 nullptr));
+                    const platform::unique_file file(
+                        CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
                     BY_HANDLE_FILE_INFORMATION info;
                     if (!file || !GetFileInformationByHandle(file.get(), &info)) {
                         continue;

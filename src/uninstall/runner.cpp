@@ -24,7 +24,8 @@ constexpr DWORD elevation_required = 740;
 
 std::vector<std::string> kill_step(const std::string& install_location) {
     const std::string folder(core::trim(core::strip_quotes(core::trim(install_location))));
-    if (folder.empty() || !platform::is_existing_directory(folder) || !force::check_deletable_path(folder).passed()) {
+    if (folder.empty() || !platform::is_existing_directory(folder) ||
+        !force::check_deletable_path(folder).passed()) {
         return {};
     }
     // Processes that could not be ended do not stop the uninstall.
@@ -33,7 +34,8 @@ std::vector<std::string> kill_step(const std::string& install_location) {
 
 } // namespace
 
-UninstallResult run_uninstaller(const std::string& command, const std::string& install_location, bool kill_before) {
+UninstallResult run_uninstaller(const std::string& command, const std::string& install_location,
+                                bool kill_before) {
     UninstallResult result;
     result.command = command;
     if (kill_before) {
@@ -62,12 +64,14 @@ UninstallResult run_uninstaller(const std::string& command, const std::string& i
         throw core::CommandError("等待卸载程序退出失败：" + platform::last_error_text());
     }
     const auto elapsed = std::chrono::steady_clock::now() - start;
-    result.elapsedMs = static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
+    result.elapsedMs =
+        static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
     result.exitCode = static_cast<std::int32_t>(exit_code);
     return result;
 }
 
-UninstallResult run_uninstall(const inventory::InstalledProgram& record, bool prefer_quiet, bool kill_before) {
+UninstallResult run_uninstall(const inventory::InstalledProgram& record, bool prefer_quiet,
+                              bool kill_before) {
     const auto command = choose_uninstall_command(record, prefer_quiet);
     if (!command) {
         throw core::CommandError("该程序没有可用的卸载命令，可尝试「强制卸载」");

@@ -10,40 +10,12 @@
 #include "platform/wide.h"
 #include "support/file_tree.h"
 #include "support/sandbox.h"
+#include "support/sleeper.h"
 
 namespace pimbel::testing {
 namespace {
 
 using force::ProcessInfo;
-
-struct Started {
-    std::wstring path;
-    platform::unique_handle process;
-    DWORD pid = 0;
-};
-
-Started start(const std::wstring& path) {
-    const std::wstring sleeper = exe_folder() + L"\\sleeper.exe";
-    if (!CopyFileW(sleeper.c_str(), path.c_str(), FALSE)) {
-        ADD_FAILURE() << "cannot copy the helper to " << platform::from_wide(path);
-        return {};
-    }
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION info{};
-    std::wstring line = L"\"" + path + L"\"";
-    if (!CreateProcessW(path.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                        &info)) {
-        ADD_FAILURE() << "cannot start " << platform::from_wide(path);
-        return {};
-    }
-    CloseHandle(info.hThread);
-    return {path, platform::unique_handle(info.hProcess), info.dwProcessId};
-}
-
-bool has_exited(const Started& s) {
-    return WaitForSingleObject(s.process.get(), 0) == WAIT_OBJECT_0;
-}
 
 class ProcessesTest : public ::testing::Test {
 protected:
@@ -63,10 +35,7 @@ protected:
 
     void TearDown() override {
         for (Started* s : {&app, &tool, &other}) {
-            if (s->process && !has_exited(*s)) {
-                TerminateProcess(s->process.get(), 0);
-                WaitForSingleObject(s->process.get(), 5000);
-            }
+            stop(*s);
         }
         remove_all();
     }
