@@ -2,7 +2,8 @@
 # Sets up what the page tests need (Debian's Chromium and CJK fonts, the locked npm packages) and
 # runs the page's unit and browser tests. Exit status is the verdict.
 #   PIMBEL_DEVHOST=cmd  also runs the live-mode tests against that back end; without it they run
-#                       against the fake back end in tests/e2e/.
+#                       against the fake back end in tests/e2e/ and then against the built devhost
+#                       under Wine on a seeded registry.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -33,6 +34,23 @@ status=0
 node --test tests/ui/ || status=1
 node --test tests/e2e/ || status=1
 if [ -z "${PIMBEL_DEVHOST:-}" ]; then
-    PIMBEL_DEVHOST="node tests/e2e/fake-devhost.mjs" node --test tests/e2e/live.test.mjs || status=1
+    extra=$(mktemp -u)
+    PIMBEL_FAKE_EXTRA="$extra" PIMBEL_EDIT_PROGRAMS="sh tests/e2e/fake-programs.sh" \
+        PIMBEL_DEVHOST="node tests/e2e/fake-devhost.mjs" node --test tests/e2e/live.test.mjs || status=1
+    rm -f "$extra"
+
+    # The real back end: the devhost under Wine, on a registry seeded in a prefix of its own.
+    devhost=build/windows/bin/PimbelClean-devhost.exe
+    if [ -f "$devhost" ]; then
+        prefix=build/windows/live-prefix
+        tools/wine-prefix start "$prefix"
+        tests/e2e/wine-programs.sh "$prefix" seed
+        PIMBEL_SEEDED_NAMES=$(tests/e2e/wine-programs.sh "$prefix" names) \
+            PIMBEL_EDIT_PROGRAMS="tests/e2e/wine-programs.sh $prefix" \
+            PIMBEL_DEVHOST="tools/wine-run $prefix $devhost" node --test tests/e2e/live.test.mjs || status=1
+        tools/wine-prefix stop "$prefix"
+    else
+        echo "live tests against the devhost skipped: $devhost is not built (./x build)" >&2
+    fi
 fi
 exit $status

@@ -1,7 +1,7 @@
 // A stand-in back end for the live-mode tests: the devhost's stdio protocol (one JSON message per
 // line each way) over a small fixed program list. Use: PIMBEL_DEVHOST="node tests/e2e/fake-devhost.mjs"
 
-import {readFileSync} from 'node:fs';
+import {existsSync, readFileSync} from 'node:fs';
 import {join, normalize, sep} from 'node:path';
 import {createInterface} from 'node:readline';
 
@@ -38,6 +38,9 @@ const PROGRAMS = [
             'C:\\Windows\\Delta', 512, true),
     program('hkcu32:<i>Epsilon</i>', '<i>Epsilon</i>', 'E & Co', '0.9', '', 'E:\\Tools\\Epsilon', 1024),
 ];
+// While the file named by PIMBEL_FAKE_EXTRA exists (see fake-programs.sh), one more program is listed.
+const EXTRA = process.env.PIMBEL_FAKE_EXTRA;
+const ADDED = program('hkcu:RefreshProbe', '刷新后出现的程序', '', '', '', '', 0);
 // Measured sizes in bytes; Beta crosses into "large", Gamma stays unmeasured.
 const SIZES = {
     'hklm64:Alpha' : 250 * 1048576,
@@ -51,7 +54,7 @@ const DISKS = {
 };
 
 const COMMANDS = {
-    list_programs : () => PROGRAMS,
+    list_programs : () => (EXTRA && existsSync(EXTRA) ? [...PROGRAMS, ADDED ] : PROGRAMS),
     compute_size : ({id}) => SIZES[id] ?? 0,
     get_program_icon : ({id}) => (id === 'hklm64:Alpha' ? ICON : null),
     is_elevated : () => false,

@@ -2,6 +2,7 @@
 // per line), with its files served from that process's asset answers on the virtual origin.
 
 import assert from 'node:assert/strict';
+import {execSync} from 'node:child_process';
 import {after, before, test} from 'node:test';
 
 import {fmtMB} from '../../ui/lib/format.js';
@@ -70,6 +71,11 @@ test('start-up runs in order and the rows equal list_programs', {skip}, async ()
             programs.map((p) => [p.id, p.name, `${p.publisher || '未知发布者'} · v${p.version || '—'}`]);
         const byId = (a, b) => (a[0] < b[0] ? -1 : 1);
         assert.deepEqual(rows.sort(byId), want.sort(byId));
+        // PIMBEL_SEEDED_NAMES: the names the back end's registry was seeded with, as a JSON array.
+        if (process.env.PIMBEL_SEEDED_NAMES) {
+            assert.deepEqual(rows.map((r) => r[1]).sort(),
+                             JSON.parse(process.env.PIMBEL_SEEDED_NAMES).sort());
+        }
         assert.equal(await page.textContent('#cntAll'), String(programs.length));
 
         const elevated = await app.backend.command('is_elevated');
@@ -129,17 +135,36 @@ test('background sizes and icons patch rows, within 3 and 4 requests at a time',
     }
 });
 
-test('F5 scans again', {skip}, async () => {
+// PIMBEL_EDIT_PROGRAMS, when set, is a shell command taking "add" or "remove" that registers or
+// takes away the program "刷新后出现的程序" in the back end's registry.
+const EDIT = process.env.PIMBEL_EDIT_PROGRAMS;
+const editPrograms = (how) => execSync(`${EDIT} ${how}`, {stdio : 'inherit'});
+const ADDED = '刷新后出现的程序';
+const rowNames = (page) => page.$$eval('#rows .row .pname', (els) => els.map((e) => e.textContent));
+
+test('F5 scans again and shows what changed meanwhile', {skip}, async () => {
     const app = await openApp();
     const {page} = app;
     try {
         const count = () => app.cmds().filter((c) => c === 'list_programs').length;
         assert.equal(count(), 1);
+        if (EDIT) {
+            assert.ok(!(await rowNames(page)).includes(ADDED));
+            editPrograms('add');
+        }
         await page.keyboard.press('F5');
         const n = (await app.backend.command('list_programs')).length;
         await waitToast(page, `已发现 ${n} 个程序`);
         assert.equal(count(), 2);
+        if (EDIT) {
+            await page.waitForFunction((name) => [...document.querySelectorAll('#rows .row .pname')].some(
+                                           (e) => e.textContent === name),
+                                       ADDED);
+            assert.equal(await page.textContent('#cntAll'), String(n));
+        }
     } finally {
+        if (EDIT)
+            editPrograms('remove');
         await page.close();
         await app.backend.close();
     }
