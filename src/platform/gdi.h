@@ -8,30 +8,13 @@
 
 namespace pimbel::platform {
 
-struct screen_dc_traits {
-    using pointer = HDC;
-    static HDC invalid() noexcept { return nullptr; }
-    static bool is_invalid(HDC h) noexcept { return h == nullptr; }
-    static void close(HDC h) noexcept { ReleaseDC(nullptr, h); }
-};
+inline void release_screen_dc(HDC dc) noexcept {
+    ReleaseDC(nullptr, dc);
+}
 
-struct memory_dc_traits {
-    using pointer = HDC;
-    static HDC invalid() noexcept { return nullptr; }
-    static bool is_invalid(HDC h) noexcept { return h == nullptr; }
-    static void close(HDC h) noexcept { DeleteDC(h); }
-};
-
-struct gdi_object_traits {
-    using pointer = HGDIOBJ;
-    static HGDIOBJ invalid() noexcept { return nullptr; }
-    static bool is_invalid(HGDIOBJ h) noexcept { return h == nullptr; }
-    static void close(HGDIOBJ h) noexcept { DeleteObject(h); }
-};
-
-using unique_screen_dc = unique_any<screen_dc_traits>;
-using unique_memory_dc = unique_any<memory_dc_traits>;
-using unique_gdi_object = unique_any<gdi_object_traits>;
+using unique_screen_dc = unique_any<null_handle_traits<HDC, &release_screen_dc>>;
+using unique_memory_dc = unique_any<null_handle_traits<HDC, &DeleteDC>>;
+using unique_gdi_object = unique_any<null_handle_traits<HGDIOBJ, &DeleteObject>>;
 
 // Selects an object into a DC for the owner's lifetime and puts the previous one back.
 class scoped_select {

@@ -49,12 +49,15 @@ private:
     pointer value_ = Traits::invalid();
 };
 
-struct hkey_traits {
-    using pointer = HKEY;
-    static HKEY invalid() noexcept { return nullptr; }
-    static bool is_invalid(HKEY h) noexcept { return h == nullptr; }
-    static void close(HKEY h) noexcept { RegCloseKey(h); }
+// Handles whose failure value is NULL and that one function closes.
+template <typename T, auto Close> struct null_handle_traits {
+    using pointer = T;
+    static T invalid() noexcept { return nullptr; }
+    static bool is_invalid(T h) noexcept { return h == nullptr; }
+    static void close(T h) noexcept { Close(h); }
 };
+
+using hkey_traits = null_handle_traits<HKEY, &RegCloseKey>;
 
 // Kernel handles where failure is NULL (processes, threads, events, snapshots use the other one).
 struct handle_null_traits {
@@ -79,27 +82,11 @@ struct find_handle_traits {
     static void close(HANDLE h) noexcept { FindClose(h); }
 };
 
-struct hmodule_traits {
-    using pointer = HMODULE;
-    static HMODULE invalid() noexcept { return nullptr; }
-    static bool is_invalid(HMODULE h) noexcept { return h == nullptr; }
-    static void close(HMODULE h) noexcept { FreeLibrary(h); }
-};
-
-struct hicon_traits {
-    using pointer = HICON;
-    static HICON invalid() noexcept { return nullptr; }
-    static bool is_invalid(HICON h) noexcept { return h == nullptr; }
-    static void close(HICON h) noexcept { DestroyIcon(h); }
-};
+using hmodule_traits = null_handle_traits<HMODULE, &FreeLibrary>;
+using hicon_traits = null_handle_traits<HICON, &DestroyIcon>;
 
 // Windows are destroyed by the thread that created them.
-struct hwnd_traits {
-    using pointer = HWND;
-    static HWND invalid() noexcept { return nullptr; }
-    static bool is_invalid(HWND h) noexcept { return h == nullptr; }
-    static void close(HWND h) noexcept { DestroyWindow(h); }
-};
+using hwnd_traits = null_handle_traits<HWND, &DestroyWindow>;
 
 using unique_hkey = unique_any<hkey_traits>;
 using unique_handle = unique_any<handle_null_traits>;
