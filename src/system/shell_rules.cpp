@@ -1,5 +1,7 @@
 #include "system/shell_rules.h"
 
+#include "core/argument_quoting.h"
+
 namespace pimbel::system {
 
 bool is_web_url(std::string_view url) {
@@ -15,29 +17,8 @@ bool is_web_url(std::string_view url) {
     return true;
 }
 
-std::string quote_argument(std::string_view argument) {
-    if (!argument.empty() && argument.find_first_of(" \t") == std::string_view::npos) {
-        return std::string(argument);
-    }
-    std::string quoted = "\"";
-    std::size_t backslashes = 0;
-    for (const char c : argument) {
-        if (c == '\\') {
-            ++backslashes;
-        } else {
-            if (c == '"') {
-                quoted.append(backslashes + 1, '\\');
-            }
-            backslashes = 0;
-        }
-        quoted += c;
-    }
-    quoted.append(backslashes, '\\');
-    return quoted + "\"";
-}
-
 std::string explorer_command_line(std::string_view argument) {
-    return "explorer " + quote_argument(argument);
+    return "explorer " + core::quote_argument(argument);
 }
 
 std::string elevation_failure_text(std::int64_t code) {

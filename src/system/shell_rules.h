@@ -13,11 +13,7 @@ namespace pimbel::system {
 // browser's command line, where a quotation mark could end the link and start browser options.
 bool is_web_url(std::string_view url);
 
-// One command-line argument as programs split them: quoted when it holds a space or tab or is empty,
-// with backslashes before a quotation mark (or the closing one) doubled and quotation marks escaped.
-std::string quote_argument(std::string_view argument);
-
-// "explorer" and one argument.
+// "explorer" and one argument, quoted as programs split their command lines.
 std::string explorer_command_line(std::string_view argument);
 
 // "提权未完成：{reason}（代码 {code}）".

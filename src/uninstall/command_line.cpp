@@ -1,5 +1,6 @@
 #include "uninstall/command_line.h"
 
+#include "core/argument_quoting.h"
 #include "core/text.h"
 
 namespace pimbel::uninstall {
@@ -95,40 +96,13 @@ std::vector<std::string> split_arguments(std::string_view text) {
     return args;
 }
 
-std::string quote_argument(std::string_view arg) {
-    const bool quote = arg.empty() || arg.find_first_of(" \t") != std::string_view::npos;
-    std::string out;
-    if (quote) {
-        out.push_back('"');
-    }
-    std::size_t backslashes = 0;
-    for (const char c : arg) {
-        if (c == '\\') {
-            ++backslashes;
-        } else {
-            if (c == '"') {
-                // A quotation mark is escaped, and the backslashes before it doubled, quoted or not.
-                out.append(backslashes + 1, '\\');
-            }
-            backslashes = 0;
-        }
-        out.push_back(c);
-    }
-    if (quote) {
-        // Backslashes before the closing mark are doubled so they do not escape it.
-        out.append(backslashes, '\\');
-        out.push_back('"');
-    }
-    return out;
-}
-
 std::string build_command_line(std::string_view program, const std::vector<std::string>& args) {
     std::string line = "\"";
     line.append(program);
     line.push_back('"');
     for (const std::string& arg : args) {
         line.push_back(' ');
-        line.append(quote_argument(arg));
+        line.append(core::quote_argument(arg));
     }
     return line;
 }

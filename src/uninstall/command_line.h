@@ -27,11 +27,8 @@ ParsedCommand split_command_line(std::string_view text);
 // Quotes flip a flag and are dropped; white space outside quotes separates; no backslash escapes.
 std::vector<std::string> split_arguments(std::string_view text);
 
-// One argument as CommandLineToArgvW reads it back: quoted when empty or holding a blank or a tab,
-// backslashes before a quotation mark (or the closing mark) doubled, quotation marks escaped.
-std::string quote_argument(std::string_view arg);
-
-// The program in quotation marks, then each argument after one blank.
+// The program in quotation marks, then each argument after one blank, quoted as CommandLineToArgvW
+// reads it back.
 std::string build_command_line(std::string_view program, const std::vector<std::string>& args);
 
 } // namespace pimbel::uninstall
