@@ -31,11 +31,13 @@ std::string setting(const wchar_t* name) {
 }
 
 void log_line(std::string_view line) {
-    static const std::wstring path = widen(setting(L"PIMBEL_FAKE_WEBVIEW_LOG"));
-    if (path.empty()) {
+    // Never destroyed: objects released while the library unloads still log, after static
+    // destructors have run, and a destroyed path once named a stray file.
+    static const std::wstring* const path = new std::wstring(widen(setting(L"PIMBEL_FAKE_WEBVIEW_LOG")));
+    if (path->empty()) {
         return;
     }
-    HANDLE file = CreateFileW(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+    HANDLE file = CreateFileW(path->c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                               OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         return;
