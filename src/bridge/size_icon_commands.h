@@ -15,7 +15,8 @@
 namespace pimbel::bridge {
 
 using MeasureFolder = std::function<std::uint64_t(std::string_view folder)>;
-using ListIconCandidates = std::function<std::vector<inventory::IconCandidate>(const inventory::InstalledProgram&)>;
+using ListIconCandidates =
+    std::function<std::vector<inventory::IconCandidate>(const inventory::InstalledProgram&)>;
 using RenderCandidates =
     std::function<std::optional<std::string>(const std::vector<inventory::IconCandidate>&, int size)>;
 
@@ -27,7 +28,9 @@ std::uint32_t clamp_icon_size(std::optional<std::uint32_t> size);
 
 // The cached or newly rendered data URL, or none. An unknown id answers none and caches nothing;
 // a program without an icon is remembered as such.
-std::optional<std::string> get_program_icon(AppState& state, std::string_view id, std::optional<std::uint32_t> size,
-                                            const ListIconCandidates& candidates, const RenderCandidates& render);
+std::optional<std::string> get_program_icon(AppState& state, std::string_view id,
+                                            std::optional<std::uint32_t> size,
+                                            const ListIconCandidates& candidates,
+                                            const RenderCandidates& render);
 
 } // namespace pimbel::bridge

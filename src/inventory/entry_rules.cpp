@@ -10,8 +10,9 @@ namespace pimbel::inventory {
 namespace {
 
 bool has_icon_extension(std::string_view path) {
-    return path.size() >= 4 && (core::ends_with_ascii_ci(path, ".exe") || core::ends_with_ascii_ci(path, ".ico") ||
-                                core::ends_with_ascii_ci(path, ".dll"));
+    return path.size() >= 4 &&
+           (core::ends_with_ascii_ci(path, ".exe") || core::ends_with_ascii_ci(path, ".ico") ||
+            core::ends_with_ascii_ci(path, ".dll"));
 }
 
 } // namespace

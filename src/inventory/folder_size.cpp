@@ -15,13 +15,14 @@ std::uint64_t folder_size_bytes(std::string_view folder) {
         return 0;
     }
     std::uint64_t total = 0;
-    platform::walk_directory(platform::to_wide(folder), SIZE_WALK_DEPTH, [&](const platform::WalkEntry& entry) {
-        if (!entry.is_directory() && !entry.is_link()) {
-            const std::uint64_t room = std::numeric_limits<std::uint64_t>::max() - total;
-            total = entry.size > room ? std::numeric_limits<std::uint64_t>::max() : total + entry.size;
-        }
-        return true;
-    });
+    platform::walk_directory(
+        platform::to_wide(folder), SIZE_WALK_DEPTH, [&](const platform::WalkEntry& entry) {
+            if (!entry.is_directory() && !entry.is_link()) {
+                const std::uint64_t room = std::numeric_limits<std::uint64_t>::max() - total;
+                total = entry.size > room ? std::numeric_limits<std::uint64_t>::max() : total + entry.size;
+            }
+            return true;
+        });
     return total;
 }
 

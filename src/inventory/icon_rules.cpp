@@ -8,8 +8,8 @@
 
 namespace pimbel::inventory {
 
-const std::vector<std::string_view> INSTALLER_WORDS = {"uninstall", "unins",    "uninst",   "setup", "install",
-                                                       "update",    "updater",  "crashpad", "report"};
+const std::vector<std::string_view> INSTALLER_WORDS = {"uninstall", "unins",   "uninst",   "setup", "install",
+                                                       "update",    "updater", "crashpad", "report"};
 
 std::string_view file_stem(std::string_view path) {
     const std::size_t slash = path.find_last_of("\\/");
@@ -42,7 +42,8 @@ bool is_under_system_root(std::string_view path, std::string_view system_root) {
     return core::to_lower(path).starts_with(core::to_lower(system_root));
 }
 
-std::vector<IconCandidate> icon_candidates(const InstalledProgram& record, const std::vector<FolderFile>& folder_files,
+std::vector<IconCandidate> icon_candidates(const InstalledProgram& record,
+                                           const std::vector<FolderFile>& folder_files,
                                            std::string_view system_root) {
     std::vector<IconCandidate> candidates;
     if (!record.iconSource.empty()) {
@@ -57,12 +58,14 @@ std::vector<IconCandidate> icon_candidates(const InstalledProgram& record, const
         std::vector<Ranked> ranked;
         for (const FolderFile& file : folder_files) {
             const std::string_view path = file.path;
-            if (core::ascii_lower(file_extension(path)) != "exe" || is_installer_like(path) || is_under_system_root(path, system_root)) {
+            if (core::ascii_lower(file_extension(path)) != "exe" || is_installer_like(path) ||
+                is_under_system_root(path, system_root)) {
                 continue;
             }
             const std::string stem = leftover::normalize_name(core::ascii_lower(file_stem(path)));
-            const bool matched = !name.empty() && !stem.empty() &&
-                                 (name.find(stem) != std::string::npos || stem.find(name) != std::string::npos);
+            const bool matched =
+                !name.empty() && !stem.empty() &&
+                (name.find(stem) != std::string::npos || stem.find(name) != std::string::npos);
             ranked.push_back({&file, matched});
         }
         std::stable_sort(ranked.begin(), ranked.end(), [](const Ranked& a, const Ranked& b) {

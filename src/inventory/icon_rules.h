@@ -32,7 +32,8 @@ bool is_installer_like(std::string_view path);
 bool is_under_system_root(std::string_view path, std::string_view system_root);
 
 // `folder_files` are the install folder's direct entries that are files, in listing order.
-std::vector<IconCandidate> icon_candidates(const InstalledProgram& record, const std::vector<FolderFile>& folder_files,
+std::vector<IconCandidate> icon_candidates(const InstalledProgram& record,
+                                           const std::vector<FolderFile>& folder_files,
                                            std::string_view system_root);
 
 // File name without its last extension; a name starting with its only dot is all stem.

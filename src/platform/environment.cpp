@@ -12,7 +12,8 @@ std::optional<std::string> get_environment_variable(std::string_view name) {
     std::wstring value(256, L'\0');
     while (true) {
         SetLastError(ERROR_SUCCESS);
-        const DWORD length = GetEnvironmentVariableW(wide_name.c_str(), value.data(), static_cast<DWORD>(value.size()));
+        const DWORD length =
+            GetEnvironmentVariableW(wide_name.c_str(), value.data(), static_cast<DWORD>(value.size()));
         if (length == 0) {
             if (GetLastError() == ERROR_ENVVAR_NOT_FOUND) {
                 return std::nullopt;
@@ -34,7 +35,9 @@ std::optional<std::string> get_environment_variable(std::string_view name) {
 }
 
 const core::EnvLookup& environment_lookup() {
-    static const core::EnvLookup lookup = [](std::string_view name) { return get_environment_variable(name); };
+    static const core::EnvLookup lookup = [](std::string_view name) {
+        return get_environment_variable(name);
+    };
     return lookup;
 }
 

@@ -47,7 +47,8 @@ bool write_std_stream(StdStream stream, std::string_view utf8) {
             return true;
         }
         parent_console.reset(CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
-                                         FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr));
+                                         FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                                         nullptr));
         if (!parent_console) {
             return true;
         }

@@ -9,9 +9,9 @@ namespace pimbel::platform {
 
 std::string system_error_text(std::uint32_t code) {
     wchar_t* buffer = nullptr;
-    const DWORD length = FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-        code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+    const DWORD length = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                                            FORMAT_MESSAGE_IGNORE_INSERTS,
+                                        nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
     if (length == 0 || buffer == nullptr) {
         const DWORD format_error = GetLastError();
         return "OS Error " + std::to_string(code) + " (FormatMessageW() returned error " +
@@ -22,7 +22,9 @@ std::string system_error_text(std::uint32_t code) {
     return std::string(core::trim_end(message)) + " (os error " + std::to_string(code) + ")";
 }
 
-std::string last_error_text() { return system_error_text(GetLastError()); }
+std::string last_error_text() {
+    return system_error_text(GetLastError());
+}
 
 std::uint32_t last_error_code() {
     const DWORD error = GetLastError();

@@ -12,7 +12,8 @@ std::wstring to_wide(std::string_view text) {
 }
 
 std::string from_wide(std::wstring_view text) {
-    return core::utf16_to_utf8(std::u16string_view(reinterpret_cast<const char16_t*>(text.data()), text.size()));
+    return core::utf16_to_utf8(
+        std::u16string_view(reinterpret_cast<const char16_t*>(text.data()), text.size()));
 }
 
 } // namespace pimbel::platform

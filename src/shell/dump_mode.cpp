@@ -7,7 +7,8 @@
 namespace pimbel::shell {
 
 int run_dump_mode() {
-    if (!platform::write_std_stream(platform::StdStream::output, dump_text(inventory::scan_installed_programs()))) {
+    if (!platform::write_std_stream(platform::StdStream::output,
+                                    dump_text(inventory::scan_installed_programs()))) {
         fatal_exit("无法写入标准输出");
     }
     return 0;

@@ -11,7 +11,8 @@ namespace pimbel::uninstall {
 
 // Ends the processes running from the install folder first when `kill_before` is set and the
 // folder passes the deletion policy; that step never fails the uninstall.
-UninstallResult run_uninstaller(const std::string& command, const std::string& install_location, bool kill_before);
+UninstallResult run_uninstaller(const std::string& command, const std::string& install_location,
+                                bool kill_before);
 
 // The command body: picks the record's command, reads the kill setting and runs it.
 UninstallResult run_uninstall(const inventory::InstalledProgram& record, bool prefer_quiet, bool kill_before);

@@ -52,7 +52,8 @@ TEST(ProgramIcon, ClampsSharesAndRemembersOutcomes) {
     };
     EXPECT_EQ(get_program_icon(state, "hkcu:A", 8, candidates, render), "data:image/png;base64,A16");
     EXPECT_EQ(get_program_icon(state, "hkcu:A", 16, candidates, render), "data:image/png;base64,A16");
-    EXPECT_EQ(get_program_icon(state, "hkcu:A", std::nullopt, candidates, render), "data:image/png;base64,A64");
+    EXPECT_EQ(get_program_icon(state, "hkcu:A", std::nullopt, candidates, render),
+              "data:image/png;base64,A64");
     EXPECT_EQ(get_program_icon(state, "hkcu:None", 32, candidates, render), std::nullopt);
     EXPECT_EQ(get_program_icon(state, "hkcu:None", 32, candidates, render), std::nullopt);
     EXPECT_EQ(rendered_sizes, (std::vector<int>{16, 64, 32}));

@@ -8,8 +8,9 @@ namespace {
 
 TEST(IconRules, InstallerLikeAndSystemRoot) {
     const std::pair<const char*, bool> installer[] = {
-        {"C:\\App\\unins000.exe", true}, {"C:\\App\\MyAppUpdater.exe", true}, {"C:\\App\\reporter.exe", true},
-        {"C:\\App\\App.exe", false},     {"C:\\App\\Setup", true},             {"C:\\App\\", false},
+        {"C:\\App\\unins000.exe", true}, {"C:\\App\\MyAppUpdater.exe", true},
+        {"C:\\App\\reporter.exe", true}, {"C:\\App\\App.exe", false},
+        {"C:\\App\\Setup", true},        {"C:\\App\\", false},
         {"C:\\setup\\app.exe", false},   {"crashpad_handler.exe", true},
     };
     for (const auto& [path, expected] : installer) {
@@ -27,12 +28,12 @@ TEST(IconRules, CandidateOrder) {
     p.uninstallString = "\"C:\\App\\App.exe\" /uninstall";
     p.quietUninstallString = "MsiExec.exe /X{1}";
     const std::vector<FolderFile> files = {
-        {"C:\\App\\unins000.exe", 1},   {"C:\\App\\App.exe", 2 << 20},      {"C:\\App\\tool.exe", 9 << 20},
-        {"C:\\App\\readme.txt", 1},     {"C:\\App\\small.EXE", 10},         {"C:\\App\\AppHelper.exe", 1},
+        {"C:\\App\\unins000.exe", 1}, {"C:\\App\\App.exe", 2 << 20}, {"C:\\App\\tool.exe", 9 << 20},
+        {"C:\\App\\readme.txt", 1},   {"C:\\App\\small.EXE", 10},    {"C:\\App\\AppHelper.exe", 1},
         {"C:\\App\\.exe", 50 << 20},
     };
     const std::vector<IconCandidate> expected = {
-        {"C:\\App\\App.exe", 0},  {"C:\\App\\AppHelper.exe", 0}, {"C:\\App\\tool.exe", 0},
+        {"C:\\App\\App.exe", 0},   {"C:\\App\\AppHelper.exe", 0}, {"C:\\App\\tool.exe", 0},
         {"C:\\App\\small.EXE", 0}, {"C:\\App\\App.exe", 0},       {"MsiExec.exe", 0},
     };
     EXPECT_EQ(icon_candidates(p, files, "C:\\Windows"), expected);
@@ -42,7 +43,8 @@ TEST(IconRules, CandidateOrder) {
     p.installLocation = "";
     p.uninstallString = "C:\\Windows\\un.exe";
     p.quietUninstallString = "";
-    EXPECT_EQ(icon_candidates(p, files, "C:\\Windows"), (std::vector<IconCandidate>{{"C:\\App\\app.ico", -3}}));
+    EXPECT_EQ(icon_candidates(p, files, "C:\\Windows"),
+              (std::vector<IconCandidate>{{"C:\\App\\app.ico", -3}}));
 }
 
 } // namespace

@@ -138,9 +138,15 @@ TEST(EntryRules, InstallDateAndSystemRule) {
         bool system;
     };
     const Case cases[] = {
-        {"App", "C:\\WINDOWS\\system32", true}, {"App", "c:\\windows", true},   {"App", "c:\\windowsx", true},
-        {"App", "c:\\windo", false},            {"App", "D:\\Windows", false},  {"Microsoft Edge", "", true},
-        {"microsoft edge", "", false},          {"Windows", "", true},          {"Win", "", false},
+        {"App", "C:\\WINDOWS\\system32", true},
+        {"App", "c:\\windows", true},
+        {"App", "c:\\windowsx", true},
+        {"App", "c:\\windo", false},
+        {"App", "D:\\Windows", false},
+        {"Microsoft Edge", "", true},
+        {"microsoft edge", "", false},
+        {"Windows", "", true},
+        {"Win", "", false},
         {" Microsoft", "", false},
     };
     for (const Case& c : cases) {
@@ -190,20 +196,23 @@ TEST(EntryRules, AcceptanceRules) {
     const auto base = [] { return FakeEntry{}.str("DisplayName", u"App").str("UninstallString", u"u.exe"); };
     const Case cases[] = {
         {"name and uninstall", base(), true},
-        {"name and location only", FakeEntry{}.str("DisplayName", u"App").str("InstallLocation", u"C:\\A"), true},
-        {"name and quiet only", FakeEntry{}.str("DisplayName", u"App").str("QuietUninstallString", u"q"), true},
+        {"name and location only", FakeEntry{}.str("DisplayName", u"App").str("InstallLocation", u"C:\\A"),
+         true},
+        {"name and quiet only", FakeEntry{}.str("DisplayName", u"App").str("QuietUninstallString", u"q"),
+         true},
         {"name only", FakeEntry{}.str("DisplayName", u"App"), false},
         {"blank name", FakeEntry{}.str("DisplayName", u" \u3000\t").str("UninstallString", u"u"), false},
         {"no name", FakeEntry{}.str("UninstallString", u"u"), false},
-        {"numeric name", FakeEntry{}.raw("DisplayName", core::reg_dword, {1, 0, 0, 0}).str("UninstallString", u"u"),
-         false},
+        {"numeric name",
+         FakeEntry{}.raw("DisplayName", core::reg_dword, {1, 0, 0, 0}).str("UninstallString", u"u"), false},
         {"blank commands", FakeEntry{}.str("DisplayName", u"App").str("UninstallString", u"  "), false},
-        {"quotes-only location", FakeEntry{}.str("DisplayName", u"App").str("InstallLocation", u" \"\" "), false},
+        {"quotes-only location", FakeEntry{}.str("DisplayName", u"App").str("InstallLocation", u" \"\" "),
+         false},
         {"system component 1", base().raw("SystemComponent", core::reg_dword, {1, 0, 0, 0}), false},
         {"system component 2", base().raw("SystemComponent", core::reg_dword, {2, 0, 0, 0}), true},
         {"system component 1 as text", base().str("SystemComponent", u"1"), true},
-        {"system component 1 big-endian", base().raw("SystemComponent", core::reg_dword_big_endian, {0, 0, 0, 1}),
-         false},
+        {"system component 1 big-endian",
+         base().raw("SystemComponent", core::reg_dword_big_endian, {0, 0, 0, 1}), false},
         {"empty parent key", base().str("ParentKeyName", u""), false},
         {"parent display name", base().str("ParentDisplayName", u"Office"), false},
         {"parent key of numeric type", base().raw("ParentKeyName", core::reg_dword, {0, 0, 0, 0}), true},
@@ -220,23 +229,26 @@ TEST(EntryRules, AcceptanceRules) {
 }
 
 TEST(EntryRules, ValuesAreConvertedAsStored) {
-    const FakeEntry entry = FakeEntry{}
-                                .str("DisplayName", u"\u3000微信 ")
-                                .str("Publisher", u"A\xD800" u"B")
-                                .str("DisplayVersion", u" 1.0 ")
-                                .str("InstallDate", u" 20240131 ")
-                                .str("InstallLocation", u" \"C:\\App\\\" ")
-                                .raw("UninstallString", core::reg_multi_sz, {'a', 0, 0, 0, 'b', 0, 0, 0, 0, 0})
-                                .raw("QuietUninstallString", core::reg_sz, {'q', 0, 'x'}) // odd trailing byte
-                                .raw("EstimatedSize", core::reg_dword, {0xFF, 0xFF, 0xFF, 0xFF})
-                                .str("DisplayIcon", u"C:\\App\\app.exe,-101");
+    const FakeEntry entry =
+        FakeEntry{}
+            .str("DisplayName", u"\u3000微信 ")
+            .str("Publisher", u"A\xD800"
+                              u"B")
+            .str("DisplayVersion", u" 1.0 ")
+            .str("InstallDate", u" 20240131 ")
+            .str("InstallLocation", u" \"C:\\App\\\" ")
+            .raw("UninstallString", core::reg_multi_sz, {'a', 0, 0, 0, 'b', 0, 0, 0, 0, 0})
+            .raw("QuietUninstallString", core::reg_sz, {'q', 0, 'x'}) // odd trailing byte
+            .raw("EstimatedSize", core::reg_dword, {0xFF, 0xFF, 0xFF, 0xFF})
+            .str("DisplayIcon", u"C:\\App\\app.exe,-101");
     SeenSet seen;
     const auto p = evaluate(entry, seen);
     ASSERT_TRUE(p);
     EXPECT_EQ(p->id, "hklm64:Key");
     EXPECT_EQ(p->hive, "hklm64");
     EXPECT_EQ(p->name, "微信");
-    EXPECT_EQ(p->publisher, "A\xEF\xBF\xBD" "B");
+    EXPECT_EQ(p->publisher, "A\xEF\xBF\xBD"
+                            "B");
     EXPECT_EQ(p->version, "1.0");
     EXPECT_EQ(p->installDate, "2024-01-31");
     EXPECT_EQ(p->installLocation, "C:\\App\\");
@@ -263,7 +275,10 @@ TEST(EntryRules, ValuesAreConvertedAsStored) {
 
 TEST(EntryRules, FirstOfDuplicatesWins) {
     const auto entry = [](const char16_t* version) {
-        return FakeEntry{}.str("DisplayName", u"Dup").str("DisplayVersion", version).str("UninstallString", u"u");
+        return FakeEntry{}
+            .str("DisplayName", u"Dup")
+            .str("DisplayVersion", version)
+            .str("UninstallString", u"u");
     };
     SeenSet seen;
     EXPECT_TRUE(evaluate(entry(u"1.0"), seen));
@@ -271,9 +286,9 @@ TEST(EntryRules, FirstOfDuplicatesWins) {
     EXPECT_TRUE(evaluate(entry(u"2.0"), seen));
     // A skipped entry leaves no trace in the seen set.
     SeenSet fresh;
-    EXPECT_FALSE(evaluate(entry(u"3.0").str("SystemComponent", u"").raw("SystemComponent", core::reg_dword,
-                                                                          {1, 0, 0, 0}),
-                          fresh));
+    EXPECT_FALSE(evaluate(
+        entry(u"3.0").str("SystemComponent", u"").raw("SystemComponent", core::reg_dword, {1, 0, 0, 0}),
+        fresh));
     EXPECT_TRUE(fresh.empty());
 }
 
@@ -285,12 +300,13 @@ TEST(DumpText, PrettyArrayWithLineFeed) {
     p.hive = "hkcu";
     p.iconIndex = -1;
     p.system = true;
-    EXPECT_EQ(shell::dump_text({p}), "[\n  {\n    \"id\": \"hkcu:A\",\n    \"name\": \"名\\\"\\\\\\u0001\",\n"
-                                     "    \"publisher\": \"\",\n    \"version\": \"\",\n    \"installDate\": \"\",\n"
-                                     "    \"installLocation\": \"\",\n    \"uninstallString\": \"\",\n"
-                                     "    \"quietUninstallString\": \"\",\n    \"estimatedSizeKb\": 0,\n"
-                                     "    \"hive\": \"hkcu\",\n    \"iconSource\": \"\",\n    \"iconIndex\": -1,\n"
-                                     "    \"system\": true\n  }\n]\n");
+    EXPECT_EQ(shell::dump_text({p}),
+              "[\n  {\n    \"id\": \"hkcu:A\",\n    \"name\": \"名\\\"\\\\\\u0001\",\n"
+              "    \"publisher\": \"\",\n    \"version\": \"\",\n    \"installDate\": \"\",\n"
+              "    \"installLocation\": \"\",\n    \"uninstallString\": \"\",\n"
+              "    \"quietUninstallString\": \"\",\n    \"estimatedSizeKb\": 0,\n"
+              "    \"hive\": \"hkcu\",\n    \"iconSource\": \"\",\n    \"iconIndex\": -1,\n"
+              "    \"system\": true\n  }\n]\n");
     EXPECT_EQ(core::dump_compact(to_json(p)).substr(0, 30), "{\"id\":\"hkcu:A\",\"name\":\"名\\\"\\\\");
 }
 

@@ -7,8 +7,8 @@
 
 #include <atomic>
 #include <cstdint>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fake_log.h"
