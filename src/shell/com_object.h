@@ -1,6 +1,7 @@
-// IUnknown for our own objects that answer one COM interface: thread-safe reference counting, and
-// the object deletes itself when the last reference goes. Derived is the final class (CRTP), so no
-// virtual destructor is added to the interface's table.
+// IUnknown for our own objects that implement one COM interface (and answer for the interfaces it
+// extends, AlsoAnswers): thread-safe reference counting, and the object deletes itself when the last
+// reference goes. Derived is the final class (CRTP), so no virtual destructor is added to the
+// interface's table.
 #pragma once
 
 #include <windows.h>
@@ -11,13 +12,13 @@
 
 namespace pimbel::shell {
 
-template <typename Derived, typename Interface> class ComObject : public Interface {
+template <typename Derived, typename Interface, typename... AlsoAnswers> class ComObject : public Interface {
 public:
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
         if (object == nullptr) {
             return E_POINTER;
         }
-        if (iid == IID_IUnknown || iid == Interface::iid) {
+        if (iid == IID_IUnknown || iid == Interface::iid || ((iid == AlsoAnswers::iid) || ...)) {
             *object = static_cast<Interface*>(this);
             AddRef();
             return S_OK;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "fake_log.h"
+#include "shell/com_object.h"
 #include "shell/webview2_api.h"
 
 namespace fake_webview {
@@ -21,7 +22,9 @@ using namespace pimbel::shell;
 // Fake objects alive now; the log notes each time the last one goes.
 extern std::atomic<int> live_objects;
 
-template <typename Interface, typename... AlsoAnswers> class Counted : public Interface {
+// Counted in live_objects while alive.
+template <typename Interface, typename... AlsoAnswers>
+class Counted : public ComObject<Counted<Interface, AlsoAnswers...>, Interface, AlsoAnswers...> {
 public:
     Counted() { ++live_objects; }
     Counted(const Counted&) = delete;
@@ -31,30 +34,6 @@ public:
             log_line("all fake objects released");
         }
     }
-
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
-        if (object == nullptr) {
-            return E_POINTER;
-        }
-        if (iid == IID_IUnknown || iid == Interface::iid || ((iid == AlsoAnswers::iid) || ...)) {
-            *object = static_cast<Interface*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++count_; }
-    ULONG STDMETHODCALLTYPE Release() override {
-        const ULONG left = --count_;
-        if (left == 0) {
-            delete this;
-        }
-        return left;
-    }
-
-private:
-    std::atomic<ULONG> count_{1};
 };
 
 // One reference to an object of the host's.
