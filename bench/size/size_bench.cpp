@@ -13,7 +13,7 @@
 
 #include "core/json.h"
 #include "platform/wide.h"
-#include "support/piped_process.h"
+#include "support/devhost_client.h"
 #include "support/sandbox.h"
 #include "support/uninstall_keys.h"
 
@@ -22,13 +22,11 @@ namespace {
 using pimbel::core::Json;
 using namespace pimbel::testing;
 
-Json call(PipedProcess& devhost, const std::string& command, const Json& arguments) {
-    static int id = 0;
-    devhost.write(Json({{"id", ++id}, {"cmd", command}, {"args", arguments}}).dump() + "\n");
-    const auto line = devhost.read_line();
-    const Json answer = line ? Json::parse(*line) : Json();
+// The result of a command that must succeed; the benchmark ends on a failure.
+Json result(DevhostClient& devhost, const std::string& command, const Json& arguments) {
+    const Json answer = devhost.call(command, arguments);
     if (answer.value("ok", false) != true) {
-        std::fprintf(stderr, "%s failed: %s\n", command.c_str(), line ? line->c_str() : "(end of output)");
+        std::fprintf(stderr, "%s failed: %s\n", command.c_str(), answer.dump().c_str());
         std::exit(1);
     }
     return answer["result"];
@@ -86,14 +84,14 @@ int wmain(int argc, wchar_t** argv) {
         set_string(HKEY_CURRENT_USER, key, L"InstallLocation", icon_root + L"\\" + std::to_wstring(i));
     }
 
-    PipedProcess devhost(L"\"" + exe_folder() + L"\\PimbelClean-devhost.exe\"");
-    call(devhost, "list_programs", Json::object());
+    DevhostClient devhost;
+    result(devhost, "list_programs", Json::object());
 
     std::string times;
     std::uint64_t bytes = 0;
     for (int r = 0; r <= rounds; ++r) {
         const auto start = std::chrono::steady_clock::now();
-        bytes = call(devhost, "compute_size", {{"id", "hkcu:SizeBench"}}).get<std::uint64_t>();
+        bytes = result(devhost, "compute_size", {{"id", "hkcu:SizeBench"}}).get<std::uint64_t>();
         if (r > 0) { // the first walk only warms the caches
             times.push_back(' ');
             times.append(std::to_string(milliseconds_since(start)));
@@ -116,7 +114,7 @@ int wmain(int argc, wchar_t** argv) {
     const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < icons; ++i) {
         drawn +=
-            call(devhost, "get_program_icon", {{"id", "hkcu:IconBench" + std::to_string(i)}}).is_string();
+            result(devhost, "get_program_icon", {{"id", "hkcu:IconBench" + std::to_string(i)}}).is_string();
     }
     std::printf("icons %d %.1f\n", drawn, milliseconds_since(start));
     clear_uninstall_keys();

@@ -2,6 +2,7 @@
 
 #include "core/text.h"
 #include "platform/environment.h"
+#include "platform/module_path.h"
 #include "platform/system_error.h"
 #include "platform/wide.h"
 #include "uninstall/command_line.h"
@@ -35,20 +36,13 @@ template <typename Get> std::wstring folder_from(Get get) {
 }
 
 std::wstring own_folder() {
-    std::wstring path(MAX_PATH, L'\0');
-    while (true) {
-        const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-        if (length == 0) {
-            return {};
-        }
-        if (length < path.size()) {
-            path.resize(length);
-            break;
-        }
-        path.resize(path.size() * 2);
+    const auto path = platform::executable_path();
+    const auto* text = std::get_if<std::wstring>(&path);
+    if (text == nullptr) {
+        return {};
     }
-    const std::size_t slash = path.find_last_of(L"\\/");
-    return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash);
+    const std::size_t slash = text->find_last_of(L"\\/");
+    return slash == std::wstring::npos ? std::wstring() : text->substr(0, slash);
 }
 
 std::vector<std::wstring> search_folders() {

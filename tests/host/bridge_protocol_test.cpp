@@ -9,6 +9,7 @@
 
 #include "bridge/command_row.h"
 #include "bridge/protocol.h"
+#include "bridge_answers.h"
 #include "devhost/line_reader.h"
 #include "devhost/line_server.h"
 
@@ -17,6 +18,8 @@ namespace {
 
 using core::Json;
 using namespace bridge;
+using testing::error_answer;
+using testing::ok_answer;
 
 class LineServerTest : public ::testing::Test {
 protected:
@@ -66,54 +69,47 @@ protected:
     }
 };
 
-Json failure(const Json& id, const std::string& text) {
-    return {{"id", id}, {"ok", false}, {"error", text}};
-}
-
-Json success(const Json& id, const Json& result) {
-    return {{"id", id}, {"ok", true}, {"result", result}};
-}
-
 TEST_F(LineServerTest, EveryMessageGetsExactlyOneAnswer) {
     struct Case {
         std::string line;
         Json answer;
     };
     const std::vector<Case> cases = {
-        {R"({"id":1,"cmd":"echo","args":{"text":"澄岚"}})", success(1, "澄岚")},
-        {R"({"id":2,"cmd":"echo"})", success(2, "nothing")},
-        {R"({"cmd":"echo","args":{},"id":-3})", success(-3, "nothing")},
-        {R"({"id":18446744073709551615,"cmd":"later","args":{}})", success(18446744073709551615u, 1)},
-        {R"({"id":4,"cmd":"Echo","args":{}})", failure(4, "未找到命令 Echo")},
-        {R"({"id":5,"cmd":"echo","args":[]})", failure(5, "命令 echo 的 args 应为 JSON 对象")},
-        {R"({"id":5,"cmd":"echo","args":null})", failure(5, "命令 echo 的 args 应为 JSON 对象")},
-        {R"({"id":6,"cmd":7})", failure(6, "消息的 cmd 应为字符串")},
-        {R"({"id":7,"cmd":"echo","args":{"text":"a","text":"b"}})", failure(7, "消息中的键 text 重复出现")},
-        {R"({"id":8})", failure(8, "消息缺少 cmd、window 或 asset")},
-        {R"({"id":9,"window":"minimize"})", success(9, nullptr)},
-        {R"({"id":10,"window":"toggleMaximize"})", success(10, nullptr)},
-        {R"({"id":11,"window":"close"})", success(11, nullptr)},
-        {R"({"id":12,"window":"startDragging"})", success(12, nullptr)},
-        {R"({"id":13,"window":"maximize"})", failure(13, "未知的窗口操作：maximize")},
-        {R"({"id":14,"window":true})", failure(14, "消息的 window 应为字符串")},
+        {R"({"id":1,"cmd":"echo","args":{"text":"澄岚"}})", ok_answer(1, "澄岚")},
+        {R"({"id":2,"cmd":"echo"})", ok_answer(2, "nothing")},
+        {R"({"cmd":"echo","args":{},"id":-3})", ok_answer(-3, "nothing")},
+        {R"({"id":18446744073709551615,"cmd":"later","args":{}})", ok_answer(18446744073709551615u, 1)},
+        {R"({"id":4,"cmd":"Echo","args":{}})", error_answer(4, "未找到命令 Echo")},
+        {R"({"id":5,"cmd":"echo","args":[]})", error_answer(5, "命令 echo 的 args 应为 JSON 对象")},
+        {R"({"id":5,"cmd":"echo","args":null})", error_answer(5, "命令 echo 的 args 应为 JSON 对象")},
+        {R"({"id":6,"cmd":7})", error_answer(6, "消息的 cmd 应为字符串")},
+        {R"({"id":7,"cmd":"echo","args":{"text":"a","text":"b"}})",
+         error_answer(7, "消息中的键 text 重复出现")},
+        {R"({"id":8})", error_answer(8, "消息缺少 cmd、window 或 asset")},
+        {R"({"id":9,"window":"minimize"})", ok_answer(9, nullptr)},
+        {R"({"id":10,"window":"toggleMaximize"})", ok_answer(10, nullptr)},
+        {R"({"id":11,"window":"close"})", ok_answer(11, nullptr)},
+        {R"({"id":12,"window":"startDragging"})", ok_answer(12, nullptr)},
+        {R"({"id":13,"window":"maximize"})", error_answer(13, "未知的窗口操作：maximize")},
+        {R"({"id":14,"window":true})", error_answer(14, "消息的 window 应为字符串")},
         {R"({"id":15,"asset":"icon.png"})",
-         success(15, {{"contentType", "image/png"}, {"base64", "iVBORw0KGgoA/w=="}})},
+         ok_answer(15, {{"contentType", "image/png"}, {"base64", "iVBORw0KGgoA/w=="}})},
         {R"({"id":16,"asset":"views/list.js"})",
-         success(16, {{"contentType", "text/javascript; charset=utf-8"}, {"base64", "ZXhwb3J0IHt9Ow=="}})},
+         ok_answer(16, {{"contentType", "text/javascript; charset=utf-8"}, {"base64", "ZXhwb3J0IHt9Ow=="}})},
         {R"({"id":17,"asset":"STYLE.CSS"})",
-         success(17, {{"contentType", "text/css; charset=utf-8"}, {"base64", "YXt9"}})},
+         ok_answer(17, {{"contentType", "text/css; charset=utf-8"}, {"base64", "YXt9"}})},
         {R"({"id":18,"asset":"font.bin"})",
-         success(18, {{"contentType", "application/octet-stream"}, {"base64", "AQID"}})},
-        {R"({"id":19,"asset":"../secret.txt"})", failure(19, "未找到页面文件 ../secret.txt")},
-        {R"({"id":20,"asset":["icon.png"]})", failure(20, "消息的 asset 应为字符串")},
+         ok_answer(18, {{"contentType", "application/octet-stream"}, {"base64", "AQID"}})},
+        {R"({"id":19,"asset":"../secret.txt"})", error_answer(19, "未找到页面文件 ../secret.txt")},
+        {R"({"id":20,"asset":["icon.png"]})", error_answer(20, "消息的 asset 应为字符串")},
         // The id cannot be read: the answer carries null.
-        {R"([1,2,3])", failure(nullptr, "消息应为 JSON 对象")},
-        {R"("text")", failure(nullptr, "消息应为 JSON 对象")},
-        {R"({"cmd":"echo","args":{}})", failure(nullptr, "消息缺少有效的 id：应为整数")},
-        {R"({"id":"1","cmd":"echo"})", failure(nullptr, "消息缺少有效的 id：应为整数")},
-        {R"({"id":1.5,"cmd":"echo"})", failure(nullptr, "消息缺少有效的 id：应为整数")},
-        {R"({"id":null,"cmd":"echo"})", failure(nullptr, "消息缺少有效的 id：应为整数")},
-        {R"({"id":1,"id":2,"cmd":"echo"})", failure(nullptr, "消息缺少有效的 id：应为整数")},
+        {R"([1,2,3])", error_answer(nullptr, "消息应为 JSON 对象")},
+        {R"("text")", error_answer(nullptr, "消息应为 JSON 对象")},
+        {R"({"cmd":"echo","args":{}})", error_answer(nullptr, "消息缺少有效的 id：应为整数")},
+        {R"({"id":"1","cmd":"echo"})", error_answer(nullptr, "消息缺少有效的 id：应为整数")},
+        {R"({"id":1.5,"cmd":"echo"})", error_answer(nullptr, "消息缺少有效的 id：应为整数")},
+        {R"({"id":null,"cmd":"echo"})", error_answer(nullptr, "消息缺少有效的 id：应为整数")},
+        {R"({"id":1,"id":2,"cmd":"echo"})", error_answer(nullptr, "消息缺少有效的 id：应为整数")},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(answer_to(c.line), c.answer) << c.line;
@@ -186,11 +182,11 @@ TEST_F(LineServerTest, AnOverlongLineGetsOneAnswerAndServingGoesOn) {
 
     const auto all = answers();
     ASSERT_EQ(all.size(), 4u);
-    EXPECT_EQ(all[0], success(1, "nothing"));
+    EXPECT_EQ(all[0], ok_answer(1, "nothing"));
     EXPECT_EQ(all[1]["id"], nullptr);
     EXPECT_TRUE(all[1]["error"].get<std::string>().starts_with("消息不是有效的 JSON")) << all[1].dump();
-    EXPECT_EQ(all[2], failure(nullptr, "消息过长：超过 4194304 字节"));
-    EXPECT_EQ(all[3], success(2, "nothing"));
+    EXPECT_EQ(all[2], error_answer(nullptr, "消息过长：超过 4194304 字节"));
+    EXPECT_EQ(all[3], ok_answer(2, "nothing"));
 }
 
 } // namespace

@@ -286,9 +286,7 @@ TEST(EntryRules, FirstOfDuplicatesWins) {
     EXPECT_TRUE(evaluate(entry(u"2.0"), seen));
     // A skipped entry leaves no trace in the seen set.
     SeenSet fresh;
-    EXPECT_FALSE(evaluate(
-        entry(u"3.0").str("SystemComponent", u"").raw("SystemComponent", core::reg_dword, {1, 0, 0, 0}),
-        fresh));
+    EXPECT_FALSE(evaluate(entry(u"3.0").raw("SystemComponent", core::reg_dword, {1, 0, 0, 0}), fresh));
     EXPECT_TRUE(fresh.empty());
 }
 

@@ -3,13 +3,12 @@
 // once while it keeps serving.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "core/json.h"
 #include "shell/asset_table.h"
-#include "support/piped_process.h"
+#include "support/devhost_client.h"
+#include "support/file_tree.h"
 #include "support/sandbox.h"
 #include "support/uninstall_keys.h"
 
@@ -17,32 +16,6 @@ namespace pimbel::testing {
 namespace {
 
 using core::Json;
-
-std::string base64_decode(std::string_view text) {
-    static const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string bytes;
-    std::uint32_t bits = 0;
-    int count = 0;
-    for (const char c : text) {
-        if (c == '=') {
-            break;
-        }
-        bits = bits << 6 | static_cast<std::uint32_t>(alphabet.find(c));
-        count += 6;
-        if (count >= 8) {
-            count -= 8;
-            bytes += static_cast<char>((bits >> count) & 0xFF);
-        }
-    }
-    return bytes;
-}
-
-std::string source_file(const std::string& relative) {
-    std::string path = std::string("Z:") + PIMBEL_SOURCE_DIR + "/" + relative;
-    std::ifstream in(path, std::ios::binary);
-    EXPECT_TRUE(in) << path;
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // The bytes PimbelClean.exe carries for a page file, read from its resources.
 std::string product_asset(const std::string& name) {
@@ -72,14 +45,10 @@ protected:
     }
     void TearDown() override { clear_uninstall_keys(); }
 
-    PipedProcess devhost{L"\"" + exe_folder() + L"\\PimbelClean-devhost.exe\""};
+    DevhostClient client;
+    PipedProcess& devhost = client.process();
 
-    Json ask(std::string_view line) {
-        devhost.write(std::string(line) + "\n");
-        const auto answer = devhost.read_line();
-        EXPECT_TRUE(answer) << "no answer to " << line.substr(0, 200);
-        return answer ? Json::parse(*answer) : Json();
-    }
+    Json ask(std::string_view line) { return client.ask(line); }
 
     void expect_still_serving(int id) {
         EXPECT_EQ(ask(R"({"id":)" + std::to_string(id) + R"(,"cmd":"app_version","args":{}})"),
@@ -148,8 +117,8 @@ TEST_F(DevhostTest, ServesTheEmbeddedPageFilesByteForByte) {
     const Json answer = ask(R"({"id":1,"asset":"icon.png"})");
     ASSERT_EQ(answer["ok"], true) << answer.dump();
     EXPECT_EQ(answer["result"]["contentType"], "image/png");
-    const std::string bytes = base64_decode(answer["result"]["base64"].get<std::string>());
-    EXPECT_EQ(bytes, source_file("ui/icon.png"));
+    const std::string bytes = decode_base64(answer["result"]["base64"].get<std::string>());
+    EXPECT_EQ(bytes, read_file(source_path("ui/icon.png")));
     EXPECT_EQ(bytes, product_asset("icon.png")) << "PimbelClean.exe carries the same bytes";
 }
 

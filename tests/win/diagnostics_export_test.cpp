@@ -3,13 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <regex>
 
 #include "core/command_error.h"
 #include "core/utc_time.h"
 #include "platform/wide.h"
 #include "store/commands.h"
+#include "support/file_tree.h"
 #include "support/sandbox.h"
 #include "system/commands.h"
 #include "system/diagnostics_report.h"
@@ -18,13 +18,9 @@ namespace pimbel::system {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::read_file;
 
 const std::wstring uninstall_key = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\PimbelDiagTest";
-
-std::string read(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 class DiagnosticsExportTest : public ::testing::Test {
 protected:
@@ -74,7 +70,7 @@ TEST_F(DiagnosticsExportTest, WritesTheReportItNames) {
     EXPECT_TRUE(named_in_window) << path;
     ASSERT_EQ(std::distance(fs::directory_iterator(root_ / "temp"), fs::directory_iterator{}), 1);
 
-    const std::string report = read(platform::to_wide(path));
+    const std::string report = read_file(platform::to_wide(path));
     EXPECT_TRUE(report.starts_with("澄岚 PimbelClean 诊断信息\n===============================\n生成时间："));
     const std::string config = platform::from_wide((root_ / "appdata" / "PimbelUninstaller").wstring());
     EXPECT_NE(report.find("\n管理员权限：是\n配置目录：" + config + "\n\n设置（1 项忽略）：\n" +

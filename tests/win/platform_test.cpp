@@ -18,7 +18,7 @@ TEST(SystemError, SystemMessageThenCode) {
     const char before = text[text.size() - suffix.size() - 1];
     EXPECT_NE(before, '\n');
     EXPECT_NE(before, ' ');
-    EXPECT_NE(text.find_first_not_of(' '), std::string::npos);
+    EXPECT_NE(text.front(), ' ');
 }
 
 TEST(SystemError, FallbackWhenTheSystemHasNoMessage) {

@@ -2,9 +2,6 @@
 // C:\App, C:\App\bin and C:\App2.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
-
 #include "force/processes.h"
 #include "platform/unique_handle.h"
 #include "platform/wide.h"
@@ -27,10 +24,7 @@ protected:
         app = start(L"C:\\App\\app.exe");
         tool = start(L"C:\\App\\bin\\tool.exe");
         other = start(L"C:\\App2\\other.exe");
-        // A new process shows its image name once it has been set up.
-        for (int i = 0; i < 250 && force::list_processes_in("C:\\App").processes.size() < 2; ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
+        wait_until_listed("C:\\App", 2);
     }
 
     void TearDown() override {

@@ -11,10 +11,9 @@
 #include <stb/stb_image.h>
 
 #include "core/json.h"
-#include "force/processes.h"
 #include "platform/wide.h"
+#include "support/devhost_client.h"
 #include "support/file_tree.h"
-#include "support/piped_process.h"
 #include "support/sandbox.h"
 #include "support/sleeper.h"
 #include "support/uninstall_keys.h"
@@ -55,23 +54,6 @@ std::string solid_ico(Rgb colour) {
     return out;
 }
 
-std::string base64_decode(std::string_view text) {
-    static const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    unsigned bits = 0, count = 0;
-    for (const char c : text) {
-        if (c == '=') {
-            break;
-        }
-        bits = bits << 6 | static_cast<unsigned>(alphabet.find(c));
-        if ((count += 6) >= 8) {
-            count -= 8;
-            out.push_back(static_cast<char>(bits >> count & 0xFF));
-        }
-    }
-    return out;
-}
-
 struct Picture {
     int width = 0, height = 0;
     std::vector<std::uint8_t> rgba;
@@ -88,7 +70,7 @@ Picture picture(const Json& answer) {
         ADD_FAILURE() << "not a PNG data URL: " << answer.dump().substr(0, 80);
         return {};
     }
-    const std::string png = base64_decode(answer.get<std::string>().substr(prefix.size()));
+    const std::string png = decode_base64(answer.get<std::string>().substr(prefix.size()));
     Picture p;
     int channels = 0;
     stbi_uc* data = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(png.data()),
@@ -132,17 +114,13 @@ protected:
     // Starts the devhost once and (re)loads its program list from the registry.
     void list_programs() {
         if (!devhost_) {
-            devhost_.emplace(L"\"" + exe_folder() + L"\\PimbelClean-devhost.exe\"");
+            devhost_.emplace();
         }
         ASSERT_EQ(call("list_programs")["ok"], true);
     }
 
     Json call(const std::string& command, const Json& arguments = Json::object()) {
-        const Json message = {{"id", ++id_}, {"cmd", command}, {"args", arguments}};
-        devhost_->write(message.dump() + "\n");
-        const auto line = devhost_->read_line();
-        EXPECT_TRUE(line) << message.dump();
-        return line ? Json::parse(*line) : Json();
+        return devhost_->call(command, arguments);
     }
     Json result(const std::string& command, const Json& arguments) {
         const Json answer = call(command, arguments);
@@ -155,8 +133,7 @@ protected:
         return answer.value("error", "");
     }
 
-    std::optional<PipedProcess> devhost_;
-    int id_ = 0;
+    std::optional<DevhostClient> devhost_;
 };
 
 TEST_F(ProgramCommandsTest, ComputeSizeCountsFilesDownTo24LevelsAndNotThroughLinks) {
@@ -304,10 +281,7 @@ TEST_F(ProgramCommandsTest, KillBeforeUninstallEndsTheProgramsProcessesOnlyInAll
     make_dirs(root + L"\\running");
     Started running = start(root + L"\\running\\runner.exe");
     ASSERT_TRUE(running.process);
-    // A new process shows its image name once it has been set up.
-    for (int i = 0; i < 250 && force::list_processes_in(platform::from_wide(root)).processes.empty(); ++i) {
-        Sleep(20);
-    }
+    wait_until_listed(platform::from_wide(root), 1);
     const std::wstring fake = L"\"" + exe_folder() + L"\\fake_uninstaller.exe\"";
     seed(L"AtRoot", {{L"InstallLocation", L"C:\\"}, {L"UninstallString", fake}});
     seed(L"Running", {{L"InstallLocation", L"\"" + root + L"\\running\""}, {L"UninstallString", fake}});

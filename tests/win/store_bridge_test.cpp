@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 
 #include "core/json.h"
 #include "store/history.h"
 #include "store/settings.h"
-#include "support/piped_process.h"
+#include "support/devhost_client.h"
+#include "support/file_tree.h"
 #include "support/sandbox.h"
 #include "support/uninstall_keys.h"
 
@@ -17,11 +17,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using core::Json;
-
-std::string read(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 class StoreBridgeTest : public ::testing::Test {
 protected:
@@ -33,7 +28,7 @@ protected:
         // The devhost inherits the environment, so its configuration folder is ours.
         SetEnvironmentVariableW(L"APPDATA", root_.wstring().c_str());
         folder_ = root_ / "PimbelUninstaller";
-        devhost_.emplace(L"\"" + exe_folder() + L"\\PimbelClean-devhost.exe\"");
+        devhost_.emplace();
     }
     void TearDown() override {
         devhost_.reset();
@@ -43,19 +38,11 @@ protected:
     }
 
     Json call(const std::string& command, const Json& arguments) {
-        const Json message = {{"id", ++id_}, {"cmd", command}, {"args", arguments}};
-        return call_raw(message.dump());
-    }
-    Json call_raw(const std::string& line) {
-        devhost_->write(line + "\n");
-        const auto answer = devhost_->read_line();
-        EXPECT_TRUE(answer) << line;
-        return answer ? Json::parse(*answer) : Json();
+        return devhost_->call(command, arguments);
     }
 
     fs::path root_, folder_;
-    std::optional<PipedProcess> devhost_;
-    int id_ = 0;
+    std::optional<DevhostClient> devhost_;
 };
 
 TEST_F(StoreBridgeTest, SaveThenGetRoundTripsWithDefaultsForMissingKeys) {
@@ -71,7 +58,7 @@ TEST_F(StoreBridgeTest, SaveThenGetRoundTripsWithDefaultsForMissingKeys) {
     store::Settings expected;
     expected.saveHistory = false;
     expected.ignoreList = {"C:\\Old"};
-    EXPECT_EQ(read(folder_ / "settings.json"), store::serialize_settings(expected));
+    EXPECT_EQ(read_file(folder_ / "settings.json"), store::serialize_settings(expected));
     EXPECT_EQ(call("get_settings", Json::object())["result"], store::to_json(expected));
 }
 
@@ -84,7 +71,7 @@ TEST_F(StoreBridgeTest, BadSettingsArgumentWritesNothing) {
         R"({"id":5,"cmd":"save_settings","args":{"settings":{"ignoreList":[1]}}})",
     };
     for (const std::string& line : lines) {
-        const Json answer = call_raw(line);
+        const Json answer = devhost_->ask(line);
         EXPECT_EQ(answer["ok"], false) << line;
         EXPECT_TRUE(answer["error"].is_string()) << line;
     }
@@ -113,7 +100,7 @@ TEST_F(StoreBridgeTest, RecordUninstallNamesAListedProgram) {
 
     EXPECT_EQ(call("record_uninstall", {{"id", "hkcu:Alpha"}, {"cleaned", "false"}})["ok"], false);
     EXPECT_EQ(call("clear_history", Json::object())["result"], nullptr);
-    EXPECT_EQ(read(folder_ / "history.json"), "[]");
+    EXPECT_EQ(read_file(folder_ / "history.json"), "[]");
 }
 
 TEST_F(StoreBridgeTest, SystemQueriesAnswerThroughTheTable) {

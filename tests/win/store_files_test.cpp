@@ -11,17 +11,14 @@
 #include "platform/unique_handle.h"
 #include "store/commands.h"
 #include "store/store_files.h"
+#include "support/file_tree.h"
 #include "support/sandbox.h"
 
 namespace pimbel::store {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string read(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using testing::read_file;
 
 void write(const fs::path& file, const std::string& bytes) {
     std::ofstream(file, std::ios::binary) << bytes;
@@ -102,11 +99,11 @@ TEST_F(StoreFilesTest, SaveThenGetRoundTripsAndWritesTheExactFile) {
     s.ignoreList = {"C:\\Program Files\\Old App", "D:\\缓存"};
     EXPECT_EQ(save_settings(s), nullptr);
     EXPECT_EQ(get_settings(), to_json(s));
-    EXPECT_EQ(read(folder_ / "settings.json"), serialize_settings(s));
+    EXPECT_EQ(read_file(folder_ / "settings.json"), serialize_settings(s));
 
     // A second save replaces the whole file, also with a shorter one.
     EXPECT_EQ(save_settings(Settings{}), nullptr);
-    EXPECT_EQ(read(folder_ / "settings.json"), serialize_settings(Settings{}));
+    EXPECT_EQ(read_file(folder_ / "settings.json"), serialize_settings(Settings{}));
     EXPECT_EQ(names_in(folder_), std::vector<std::string>{"settings.json"});
 }
 
@@ -116,7 +113,7 @@ TEST_F(StoreFilesTest, UnreadableSettingsReadAsDefaultsAndStayUntouched) {
          {"{\"saveHistory\": false} trailing", "\xFF\xFE{}", "{\"saveHistory\": \"no\"}"}) {
         write(folder_ / "settings.json", bad);
         EXPECT_EQ(get_settings(), to_json(Settings{})) << bad;
-        EXPECT_EQ(read(folder_ / "settings.json"), bad);
+        EXPECT_EQ(read_file(folder_ / "settings.json"), bad);
     }
 }
 
@@ -136,7 +133,7 @@ TEST_F(StoreFilesTest, RecordUninstallBuildsTheEntryFromTheCache) {
     EXPECT_EQ(record_uninstall("hklm64:B", true, lookup_), nullptr);
     EXPECT_EQ(record_uninstall("hkcu:missing", true, lookup_), nullptr);
 
-    const auto history = parse_history(read(folder_ / "history.json"));
+    const auto history = parse_history(read_file(folder_ / "history.json"));
     ASSERT_EQ(history.size(), 2u);
     EXPECT_EQ(history[0].name, "B");
     EXPECT_TRUE(history[0].leftoverCleaned);
@@ -146,7 +143,7 @@ TEST_F(StoreFilesTest, RecordUninstallBuildsTheEntryFromTheCache) {
 
     // Recording A again moves it to the front with the new flag; B stays once.
     EXPECT_EQ(record_uninstall("hkcu:A", true, lookup_), nullptr);
-    const auto again = parse_history(read(folder_ / "history.json"));
+    const auto again = parse_history(read_file(folder_ / "history.json"));
     ASSERT_EQ(again.size(), 2u);
     EXPECT_EQ(again[0].name, "A");
     EXPECT_TRUE(again[0].leftoverCleaned);
@@ -172,11 +169,11 @@ TEST_F(StoreFilesTest, UnreadableHistoryIsEmptyUntilTheNextRecordReplacesIt) {
         R"([{"name":"Old","publisher":"","uninstallString":"","iconSource":"","uninstalledAt":"2020-01-01T00:00:00Z"}])";
     write(folder_ / "history.json", lacking_location);
     EXPECT_EQ(list_history(), core::Json::array());
-    EXPECT_EQ(read(folder_ / "history.json"), lacking_location);
+    EXPECT_EQ(read_file(folder_ / "history.json"), lacking_location);
 
     cache_ = {program("hkcu:A", "A")};
     EXPECT_EQ(record_uninstall("hkcu:A", false, lookup_), nullptr);
-    const auto history = parse_history(read(folder_ / "history.json"));
+    const auto history = parse_history(read_file(folder_ / "history.json"));
     ASSERT_EQ(history.size(), 1u);
     EXPECT_EQ(history[0].name, "A");
 }
@@ -192,17 +189,17 @@ TEST_F(StoreFilesTest, MarkCleanedWritesOnlyOnChangeAndClearWritesEmptyArray) {
 
     EXPECT_EQ(mark_history_cleaned("nobody", true), nullptr);
     EXPECT_EQ(mark_history_cleaned("a", true), nullptr);
-    EXPECT_EQ(read(folder_ / "history.json"), compact);
+    EXPECT_EQ(read_file(folder_ / "history.json"), compact);
 
     EXPECT_EQ(mark_history_cleaned("A", true), nullptr);
-    const auto marked = parse_history(read(folder_ / "history.json"));
+    const auto marked = parse_history(read_file(folder_ / "history.json"));
     ASSERT_EQ(marked.size(), 2u);
     EXPECT_TRUE(marked[0].leftoverCleaned && marked[1].leftoverCleaned);
-    EXPECT_EQ(read(folder_ / "history.json"), serialize_history(marked));
+    EXPECT_EQ(read_file(folder_ / "history.json"), serialize_history(marked));
 
     fs::remove_all(root_);
     EXPECT_EQ(clear_history(), nullptr);
-    EXPECT_EQ(read(folder_ / "history.json"), "[]");
+    EXPECT_EQ(read_file(folder_ / "history.json"), "[]");
 }
 
 // The failed save must say why and leave the previous file whole and readable.
@@ -230,7 +227,7 @@ TEST_F(StoreFilesTest, FailedSaveKeepsThePreviousFile) {
     SetFileAttributesW(history_file.wstring().c_str(), FILE_ATTRIBUTE_READONLY);
     expect_write_failure([] { return save_settings(Settings{}); });
     expect_write_failure([] { return clear_history(); });
-    EXPECT_EQ(read(settings_file), serialize_settings(before));
+    EXPECT_EQ(read_file(settings_file), serialize_settings(before));
     EXPECT_EQ(get_settings(), to_json(before));
     EXPECT_EQ(names_in(folder_), (std::vector<std::string>{"history.json", "settings.json"}));
     SetFileAttributesW(settings_file.wstring().c_str(), FILE_ATTRIBUTE_NORMAL);
@@ -251,7 +248,7 @@ TEST_F(StoreFilesTest, FailedSaveKeepsThePreviousFile) {
     fs::remove_all(folder_);
     write(folder_, "not a folder");
     expect_write_failure([] { return save_settings(Settings{}); });
-    EXPECT_EQ(read(folder_), "not a folder");
+    EXPECT_EQ(read_file(folder_), "not a folder");
 }
 
 } // namespace

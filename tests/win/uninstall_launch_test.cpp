@@ -7,17 +7,18 @@
 #include <shellapi.h>
 
 #include <filesystem>
-#include <fstream>
 #include <random>
-#include <sstream>
 
 #include "platform/wide.h"
+#include "support/file_tree.h"
 #include "support/sandbox.h"
 #include "uninstall/command_line.h"
 #include "uninstall/launcher.h"
 
 namespace pimbel::uninstall {
 namespace {
+
+using testing::read_file;
 
 std::vector<std::string> argv_of(const std::string& line) {
     int argc = 0;
@@ -43,13 +44,6 @@ TEST(Launch, QuotingRoundTripsThroughCommandLineToArgvW) {
         const std::string line = build_command_line("C:\\Program Files\\x.exe", args);
         ASSERT_EQ(argv_of(line), args) << line;
     }
-}
-
-std::string read_file(const std::wstring& path) {
-    std::ifstream in(std::filesystem::path(path), std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
 }
 
 DWORD wait_exit(const LaunchResult& launched) {

@@ -9,7 +9,6 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -17,6 +16,7 @@
 
 #include "platform/unique_handle.h"
 #include "platform/wide.h"
+#include "support/file_tree.h"
 #include "support/sandbox.h"
 
 namespace pimbel::testing {
@@ -28,13 +28,6 @@ using platform::unique_handle;
 constexpr wchar_t client_key[] = L"Microsoft\\EdgeUpdate\\Clients\\{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}";
 constexpr char fake_version[] = PIMBEL_FAKE_RUNTIME_VERSION;
 constexpr char origin[] = "https://pimbelclean.localhost";
-
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 std::vector<std::string> lines_of(const std::string& text) {
     std::vector<std::string> lines;
@@ -49,13 +42,6 @@ std::wstring get_variable(const wchar_t* name) {
     std::wstring value(32768, L'\0');
     value.resize(GetEnvironmentVariableW(name, value.data(), static_cast<DWORD>(value.size())));
     return value;
-}
-
-// A Unix path of the source tree as Wine shows it.
-fs::path source_path(const std::string& relative) {
-    std::string path = std::string("Z:") + PIMBEL_SOURCE_DIR + "/" + relative;
-    std::replace(path.begin(), path.end(), '/', '\\');
-    return fs::path(platform::to_wide(path));
 }
 
 struct Ended {

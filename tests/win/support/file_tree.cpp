@@ -2,11 +2,13 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <thread>
 
+#include "platform/file_io.h"
 #include "platform/unique_handle.h"
 #include "platform/wide.h"
 #include "support/sandbox.h"
@@ -72,17 +74,14 @@ void write_file(const std::wstring& path, std::string_view bytes) {
     }
 }
 
-std::string read_file(const std::wstring& path) {
-    const platform::unique_file file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file) {
-        return "(unreadable)";
-    }
-    std::string bytes(65536, '\0');
-    DWORD got = 0;
-    ReadFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr);
-    bytes.resize(got);
-    return bytes;
+std::string read_file(const std::filesystem::path& path) {
+    return platform::read_whole_file(path.wstring()).value_or(std::string());
+}
+
+std::filesystem::path source_path(std::string_view relative) {
+    std::string path = std::string("Z:") + PIMBEL_SOURCE_DIR + "/" + std::string(relative);
+    std::replace(path.begin(), path.end(), '/', '\\');
+    return platform::to_wide(path);
 }
 
 bool exists(const std::wstring& path) {

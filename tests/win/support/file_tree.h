@@ -2,6 +2,7 @@
 // Wine sees as folder links). Every function aborts the test program when it cannot do its job.
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -11,7 +12,11 @@ namespace pimbel::testing {
 void make_dirs(const std::wstring& path);
 
 void write_file(const std::wstring& path, std::string_view bytes);
-std::string read_file(const std::wstring& path);
+// The whole file; empty when it cannot be read.
+std::string read_file(const std::filesystem::path& path);
+
+// A file of the source tree, as Wine shows it on its Z: drive.
+std::filesystem::path source_path(std::string_view relative);
 
 // True when the name exists (for a link: the link itself, whatever its target).
 bool exists(const std::wstring& path);

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "platform/module_path.h"
 #include "platform/unique_handle.h"
 
 namespace pimbel::testing {
@@ -20,9 +21,7 @@ void require_wine() {
 }
 
 std::wstring exe_folder() {
-    std::wstring path(32768, L'\0');
-    const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-    path.resize(length);
+    const std::wstring path = std::get<std::wstring>(platform::executable_path());
     return path.substr(0, path.find_last_of(L'\\'));
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "force/processes.h"
 #include "platform/wide.h"
 #include "support/sandbox.h"
 
@@ -28,6 +29,12 @@ Started start(const std::wstring& path) {
 
 bool has_exited(const Started& s) {
     return WaitForSingleObject(s.process.get(), 0) == WAIT_OBJECT_0;
+}
+
+void wait_until_listed(const std::string& folder, std::size_t count) {
+    for (int i = 0; i < 250 && force::list_processes_in(folder).processes.size() < count; ++i) {
+        Sleep(20);
+    }
 }
 
 void stop(Started& s) {

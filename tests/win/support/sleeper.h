@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include <cstddef>
 #include <string>
 
 #include "platform/unique_handle.h"
@@ -20,6 +21,10 @@ struct Started {
 Started start(const std::wstring& path);
 
 bool has_exited(const Started& s);
+
+// Waits (up to five seconds) until `count` processes run from `folder`: a new process shows its image
+// name only once it has been set up.
+void wait_until_listed(const std::string& folder, std::size_t count);
 
 // Ends a copy that is still running (tests end their own helpers on the way out).
 void stop(Started& s);
