@@ -1,5 +1,7 @@
 #include "core/quotes.h"
 
+#include "core/text.h"
+
 namespace pimbel::core {
 
 std::string_view strip_quotes(std::string_view text) {
@@ -10,6 +12,10 @@ std::string_view strip_quotes(std::string_view text) {
         text.remove_suffix(1);
     }
     return text;
+}
+
+std::string_view unquote(std::string_view text) {
+    return trim(strip_quotes(trim(text)));
 }
 
 } // namespace pimbel::core

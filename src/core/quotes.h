@@ -8,4 +8,7 @@ namespace pimbel::core {
 // Every U+0022 at either end removed; nothing else is touched.
 std::string_view strip_quotes(std::string_view text);
 
+// Trimmed, quotation marks stripped, trimmed again: a path as typed in the registry.
+std::string_view unquote(std::string_view text);
+
 } // namespace pimbel::core

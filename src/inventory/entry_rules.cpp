@@ -63,7 +63,7 @@ std::pair<std::string, std::int32_t> parse_display_icon(std::string_view value) 
     }
     const std::size_t comma = s.rfind(',');
     if (comma != std::string_view::npos) {
-        const std::string_view left = core::trim(core::strip_quotes(core::trim(s.substr(0, comma))));
+        const std::string_view left = core::unquote(s.substr(0, comma));
         if (has_icon_extension(left)) {
             return {std::string(left), parse_icon_index(core::trim(s.substr(comma + 1)))};
         }
@@ -132,7 +132,7 @@ std::optional<InstalledProgram> evaluate_entry(std::string_view tag, std::string
     }
     p.uninstallString = trimmed("UninstallString");
     p.quietUninstallString = trimmed("QuietUninstallString");
-    p.installLocation = std::string(core::trim(core::strip_quotes(core::trim(trimmed("InstallLocation")))));
+    p.installLocation = std::string(core::unquote(trimmed("InstallLocation")));
     if (p.uninstallString.empty() && p.quietUninstallString.empty() && p.installLocation.empty()) {
         return std::nullopt;
     }

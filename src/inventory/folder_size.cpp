@@ -1,7 +1,6 @@
 #include "inventory/folder_size.h"
 
-#include <limits>
-
+#include "core/saturating.h"
 #include "core/windows_path.h"
 #include "platform/dir_walk.h"
 #include "platform/file_status.h"

@@ -9,7 +9,9 @@
 #include "core/base64.h"
 #include "core/png.h"
 #include "core/text.h"
+#include "platform/dir_walk.h"
 #include "platform/environment.h"
+#include "platform/file_status.h"
 #include "platform/gdi.h"
 #include "platform/wide.h"
 
@@ -98,10 +100,10 @@ std::optional<std::vector<std::uint8_t>> draw_rgba(HICON icon, int size) {
 } // namespace
 
 std::optional<std::string> render_icon(const std::string& path, std::int32_t index, int size) {
-    const std::wstring wide = platform::to_wide(path);
-    if (GetFileAttributesW(wide.c_str()) == INVALID_FILE_ATTRIBUTES) {
+    if (!platform::path_exists(path)) {
         return std::nullopt;
     }
+    const std::wstring wide = platform::to_wide(path);
     const unique_hicon icon = load_icon(wide, index, size, core::ascii_lower(file_extension(path)) == "ico");
     if (!icon) {
         return std::nullopt;
@@ -121,36 +123,28 @@ std::optional<std::string> render_icon(const std::string& path, std::int32_t ind
 std::vector<IconCandidate> live_icon_candidates(const InstalledProgram& record) {
     std::vector<FolderFile> files;
     if (!record.installLocation.empty()) {
-        std::wstring prefix = platform::to_wide(record.installLocation);
-        if (prefix.back() != L'\\' && prefix.back() != L'/') {
-            prefix += L'\\';
-        }
-        WIN32_FIND_DATAW data;
-        const platform::unique_find_handle find(FindFirstFileExW((prefix + L"*").c_str(), FindExInfoBasic,
-                                                                 &data, FindExSearchNameMatch, nullptr,
-                                                                 FIND_FIRST_EX_LARGE_FETCH));
-        if (find) {
-            do {
-                const std::wstring path = prefix + data.cFileName;
-                std::uint64_t size = std::uint64_t{data.nFileSizeHigh} << 32 | data.nFileSizeLow;
-                DWORD attributes = data.dwFileAttributes;
-                if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+        platform::walk_directory(
+            platform::to_wide(record.installLocation), 1, [&](const platform::WalkEntry& entry) {
+                DWORD attributes = entry.attributes;
+                std::uint64_t size = entry.size;
+                if (entry.is_link()) {
                     // A link counts as what it points to.
                     const platform::unique_file file(
-                        CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+                        CreateFileW(platform::extended_path(entry.path).c_str(), 0,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
                     BY_HANDLE_FILE_INFORMATION info;
                     if (!file || !GetFileInformationByHandle(file.get(), &info)) {
-                        continue;
+                        return true;
                     }
                     attributes = info.dwFileAttributes;
                     size = std::uint64_t{info.nFileSizeHigh} << 32 | info.nFileSizeLow;
                 }
                 if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
-                    files.push_back({platform::from_wide(path), size});
+                    files.push_back({platform::from_wide(entry.path), size});
                 }
-            } while (FindNextFileW(find.get(), &data));
-        }
+                return true;
+            });
     }
     const std::string root = platform::get_environment_variable("SystemRoot").value_or("C:\\Windows");
     return icon_candidates(record, files, root);

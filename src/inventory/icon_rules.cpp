@@ -42,9 +42,19 @@ bool is_under_system_root(std::string_view path, std::string_view system_root) {
     return core::to_lower(path).starts_with(core::to_lower(system_root));
 }
 
+namespace {
+
+// The same test with the root lowered once for a whole candidate list.
+bool under_lowered_root(std::string_view path, std::string_view lowered_root) {
+    return core::to_lower(path).starts_with(lowered_root);
+}
+
+} // namespace
+
 std::vector<IconCandidate> icon_candidates(const InstalledProgram& record,
                                            const std::vector<FolderFile>& folder_files,
                                            std::string_view system_root) {
+    const std::string root = core::to_lower(system_root);
     std::vector<IconCandidate> candidates;
     if (!record.iconSource.empty()) {
         candidates.push_back({record.iconSource, record.iconIndex});
@@ -59,10 +69,10 @@ std::vector<IconCandidate> icon_candidates(const InstalledProgram& record,
         for (const FolderFile& file : folder_files) {
             const std::string_view path = file.path;
             if (core::ascii_lower(file_extension(path)) != "exe" || is_installer_like(path) ||
-                is_under_system_root(path, system_root)) {
+                under_lowered_root(path, root)) {
                 continue;
             }
-            const std::string stem = leftover::normalize_name(core::ascii_lower(file_stem(path)));
+            const std::string stem = leftover::normalize_name(file_stem(path));
             const bool matched =
                 !name.empty() && !stem.empty() &&
                 (name.find(stem) != std::string::npos || stem.find(name) != std::string::npos);
@@ -80,7 +90,7 @@ std::vector<IconCandidate> icon_candidates(const InstalledProgram& record,
     }
     for (const std::string* command : {&record.uninstallString, &record.quietUninstallString}) {
         const auto exe = leftover::exe_path_from_command(*command);
-        if (exe && !is_installer_like(*exe) && !is_under_system_root(*exe, system_root)) {
+        if (exe && !is_installer_like(*exe) && !under_lowered_root(*exe, root)) {
             candidates.push_back({*exe, 0});
         }
     }

@@ -33,9 +33,7 @@ std::optional<std::pair<std::string, std::string>> parse_program_id(std::string_
     }
     const std::string_view tag = id.substr(0, colon);
     const std::string_view subkey = id.substr(colon + 1);
-    const bool known = (colon == 4 && tag == "hkcu") ||
-                       (colon == 6 && (tag == "hklm64" || tag == "hklm32" || tag == "hkcu32"));
-    if (!known || subkey.empty() || subkey.find_first_of("\\/") != std::string_view::npos) {
+    if (!resolve_source_tag(tag) || subkey.empty() || subkey.find_first_of("\\/") != std::string_view::npos) {
         return std::nullopt;
     }
     return std::make_pair(std::string(tag), std::string(subkey));

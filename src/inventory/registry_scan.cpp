@@ -1,10 +1,16 @@
 #include "inventory/registry_scan.h"
 
+#include <windows.h>
+
+#include "inventory/entry_rules.h"
+
 #include "platform/environment.h"
 #include "platform/registry.h"
 #include "platform/wide.h"
 
 namespace pimbel::inventory {
+
+namespace {
 
 HKEY root_key_handle(RootKey root) {
     return root == RootKey::local_machine ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER;
@@ -30,6 +36,8 @@ void scan_uninstall_view(HKEY root, const std::wstring& key_path, std::string_vi
         }
     }
 }
+
+} // namespace
 
 std::vector<InstalledProgram> scan_installed_programs() {
     std::vector<InstalledProgram> result;

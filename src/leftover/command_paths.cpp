@@ -45,10 +45,17 @@ std::optional<std::string> exe_path_from_command(std::string_view command) {
             return std::string(inner);
         }
     }
+    if (const auto end = unquoted_exe_end(text)) {
+        return std::string(text.substr(0, *end));
+    }
+    return std::nullopt;
+}
+
+std::optional<std::size_t> unquoted_exe_end(std::string_view text) {
     for (std::size_t i = 0; i + 4 <= text.size(); ++i) {
         if (core::starts_with_ascii_ci(text.substr(i), ".exe") &&
             (i + 4 == text.size() || ends_unquoted_path(text[i + 4]))) {
-            return std::string(text.substr(0, i + 4));
+            return i + 4;
         }
     }
     return std::nullopt;

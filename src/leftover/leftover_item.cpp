@@ -1,16 +1,12 @@
 #include "leftover/leftover_item.h"
 
-#include <limits>
+#include "core/saturating.h"
 
 namespace pimbel::leftover {
 
 namespace {
 
-// Totals only ever grow; a sum that would wrap stays at the largest value instead.
-std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) {
-    return b > std::numeric_limits<std::uint64_t>::max() - a ? std::numeric_limits<std::uint64_t>::max()
-                                                             : a + b;
-}
+using core::saturating_add;
 
 std::uint64_t total_size(const std::vector<LeftoverItem>& items) {
     std::uint64_t total = 0;

@@ -73,14 +73,7 @@ private:
     T* p_ = nullptr;
 };
 
-struct cotaskmem_string_traits {
-    using pointer = wchar_t*;
-    static wchar_t* invalid() noexcept { return nullptr; }
-    static bool is_invalid(wchar_t* p) noexcept { return p == nullptr; }
-    static void close(wchar_t* p) noexcept { CoTaskMemFree(p); }
-};
-
-using cotaskmem_string = unique_any<cotaskmem_string_traits>;
+using cotaskmem_string = unique_any<null_handle_traits<wchar_t*, &CoTaskMemFree>>;
 
 // A copy of `text` in task memory, which the receiver frees; null when memory ran out.
 wchar_t* cotaskmem_copy(const wchar_t* text) noexcept;

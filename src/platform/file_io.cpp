@@ -21,6 +21,8 @@ std::wstring temporary_sibling(const std::wstring& path) {
     return path + L"." + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(++counter) + L".tmp";
 }
 
+} // namespace
+
 std::optional<std::uint32_t> write_all(HANDLE file, std::string_view bytes) {
     while (!bytes.empty()) {
         const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
@@ -35,8 +37,6 @@ std::optional<std::uint32_t> write_all(HANDLE file, std::string_view bytes) {
     }
     return std::nullopt;
 }
-
-} // namespace
 
 std::optional<std::string> read_whole_file(const std::wstring& path) {
     unique_file file(CreateFileW(path.c_str(), GENERIC_READ,

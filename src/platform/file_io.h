@@ -3,12 +3,17 @@
 // the old file as it was; failures answer the system error code.
 #pragma once
 
+#include <windows.h>
+
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace pimbel::platform {
+
+// Writes all bytes to an open file or pipe; answers the error code of a failed write, or nothing.
+std::optional<std::uint32_t> write_all(HANDLE file, std::string_view bytes);
 
 // The whole content, or nothing when the file cannot be opened or read.
 std::optional<std::string> read_whole_file(const std::wstring& path);

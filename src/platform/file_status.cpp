@@ -7,8 +7,20 @@
 
 namespace pimbel::platform {
 
+namespace {
+
+bool usable(std::string_view path) {
+    return !path.empty() && path.find('\0') == std::string_view::npos;
+}
+
+DWORD attributes_of(std::string_view path) {
+    return usable(path) ? GetFileAttributesW(to_wide(path).c_str()) : INVALID_FILE_ATTRIBUTES;
+}
+
+} // namespace
+
 bool is_existing_directory(std::string_view path) {
-    if (path.empty() || path.find('\0') != std::string_view::npos) {
+    if (!usable(path)) {
         return false;
     }
     const unique_file file(CreateFileW(to_wide(path).c_str(), FILE_READ_ATTRIBUTES,
@@ -17,6 +29,15 @@ bool is_existing_directory(std::string_view path) {
     BY_HANDLE_FILE_INFORMATION info{};
     return file && GetFileInformationByHandle(file.get(), &info) &&
            (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+bool path_exists(std::string_view path) {
+    return attributes_of(path) != INVALID_FILE_ATTRIBUTES;
+}
+
+bool is_existing_file(std::string_view path) {
+    const DWORD attributes = attributes_of(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
 } // namespace pimbel::platform

@@ -1,5 +1,5 @@
-// Questions about a file-system object that follow links to their target. Every failure to open
-// or query counts as "no".
+// Questions about a file-system object. Every failure to open or query counts as "no", and so does
+// a path holding a NUL, which the system would cut short and so ask about another path.
 #pragma once
 
 #include <string_view>
@@ -8,5 +8,11 @@ namespace pimbel::platform {
 
 // True when the path opens (links followed) and is a directory.
 bool is_existing_directory(std::string_view path);
+
+// True when the object's metadata can be read (a link counts as itself).
+bool path_exists(std::string_view path);
+
+// True when the object's metadata can be read and it is not a directory.
+bool is_existing_file(std::string_view path);
 
 } // namespace pimbel::platform

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "platform/file_io.h"
 #include "platform/unique_handle.h"
 #include "platform/wide.h"
 
@@ -20,18 +21,6 @@ bool write_console(HANDLE console, std::string_view utf8) {
             return false;
         }
         done += written;
-    }
-    return true;
-}
-
-bool write_file(HANDLE file, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 20));
-        DWORD written = 0;
-        if (!WriteFile(file, bytes.data(), chunk, &written, nullptr) || written == 0) {
-            return false;
-        }
-        bytes.remove_prefix(written);
     }
     return true;
 }
@@ -58,7 +47,7 @@ bool write_std_stream(StdStream stream, std::string_view utf8) {
     if (GetConsoleMode(handle, &mode)) {
         return write_console(handle, utf8);
     }
-    return write_file(handle, utf8);
+    return !write_all(handle, utf8);
 }
 
 } // namespace pimbel::platform

@@ -67,20 +67,17 @@ struct handle_null_traits {
     static void close(HANDLE h) noexcept { CloseHandle(h); }
 };
 
-// Kernel handles where failure is INVALID_HANDLE_VALUE (CreateFileW, CreateToolhelp32Snapshot).
-struct handle_invalid_traits {
+// Handles where failure is INVALID_HANDLE_VALUE (CreateFileW, CreateToolhelp32Snapshot with
+// CloseHandle; FindFirstFileExW with FindClose).
+template <auto Close> struct invalid_handle_traits {
     using pointer = HANDLE;
     static HANDLE invalid() noexcept { return INVALID_HANDLE_VALUE; }
     static bool is_invalid(HANDLE h) noexcept { return h == nullptr || h == INVALID_HANDLE_VALUE; }
-    static void close(HANDLE h) noexcept { CloseHandle(h); }
+    static void close(HANDLE h) noexcept { Close(h); }
 };
 
-struct find_handle_traits {
-    using pointer = HANDLE;
-    static HANDLE invalid() noexcept { return INVALID_HANDLE_VALUE; }
-    static bool is_invalid(HANDLE h) noexcept { return h == nullptr || h == INVALID_HANDLE_VALUE; }
-    static void close(HANDLE h) noexcept { FindClose(h); }
-};
+using handle_invalid_traits = invalid_handle_traits<&CloseHandle>;
+using find_handle_traits = invalid_handle_traits<&FindClose>;
 
 using hmodule_traits = null_handle_traits<HMODULE, &FreeLibrary>;
 using hicon_traits = null_handle_traits<HICON, &DestroyIcon>;

@@ -46,7 +46,7 @@ std::optional<RuntimeChoice> choose_runtime(const std::vector<RuntimeRegistratio
     RuntimeVersion best_version{};
     for (const RuntimeRegistration& registration : registrations) {
         const std::optional<RuntimeVersion> version = parse_runtime_version(registration.version);
-        if (!version || core::trim(core::strip_quotes(core::trim(registration.location))).empty()) {
+        if (!version || core::unquote(registration.location).empty()) {
             continue;
         }
         if (best && *version <= best_version) {

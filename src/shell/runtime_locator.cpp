@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "platform/file_status.h"
 #include "platform/registry.h"
 #include "platform/wide.h"
 
@@ -26,11 +27,6 @@ const RegistrationPlace registration_places[] = {
     {HKEY_CURRENT_USER, L"Software\\"},
 };
 
-bool file_exists(const std::string& path) {
-    const DWORD attributes = GetFileAttributesW(platform::to_wide(path).c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
-}
-
 } // namespace
 
 std::optional<RuntimeChoice> find_installed_runtime() {
@@ -44,7 +40,7 @@ std::optional<RuntimeChoice> find_installed_runtime() {
         registrations.push_back({platform::read_string_value(key.get(), L"pv").value_or(""),
                                  platform::read_string_value(key.get(), L"location").value_or("")});
     }
-    return choose_runtime(registrations, file_exists);
+    return choose_runtime(registrations, platform::is_existing_file);
 }
 
 } // namespace pimbel::shell

@@ -11,8 +11,8 @@ struct LogicalSize {
     int height;
 };
 
+// The one window of the application, "main".
 struct WindowConfig {
-    std::string_view label;
     std::string_view title;
     std::string_view page; // the embedded page file loaded at start
     LogicalSize initial_size;
@@ -20,7 +20,10 @@ struct WindowConfig {
 };
 
 inline constexpr WindowConfig main_window_config{
-    "main", "澄岚 PimbelClean", "index.html", {1260, 800}, {1000, 620},
+    "澄岚 PimbelClean",
+    "index.html",
+    {1260, 800},
+    {1000, 620},
 };
 
 } // namespace pimbel::shell

@@ -33,7 +33,12 @@ core::Json record_uninstall(const std::string& id, bool cleaned, const ProgramLo
 }
 
 core::Json mark_history_cleaned(const std::string& name, bool cleaned) {
-    mark_history_cleaned_by_name(name, cleaned);
+    // The file is rewritten only when something changed; a failed write is not reported, as nobody
+    // can act on it.
+    std::vector<HistoryEntry> history = load_history();
+    if (mark_cleaned(history, name, cleaned)) {
+        (void)save_history_file(history);
+    }
     return nullptr;
 }
 

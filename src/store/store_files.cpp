@@ -47,13 +47,6 @@ std::optional<std::uint32_t> save_history_file(const std::vector<HistoryEntry>& 
     return platform::write_file_atomically(file_in_config_folder("history.json"), serialize_history(history));
 }
 
-void mark_history_cleaned_by_name(std::string_view name, bool cleaned) {
-    std::vector<HistoryEntry> history = load_history();
-    if (mark_cleaned(history, name, cleaned)) {
-        (void)save_history_file(history);
-    }
-}
-
 std::string write_failure_text(std::uint32_t code) {
     return "写入失败：" + platform::system_error_text(code);
 }

@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "store/history.h"
@@ -22,10 +21,6 @@ std::optional<std::uint32_t> save_settings_file(const Settings& settings);
 
 std::vector<HistoryEntry> load_history();
 std::optional<std::uint32_t> save_history_file(const std::vector<HistoryEntry>& history);
-
-// Sets leftoverCleaned on every entry of that name and rewrites the file only when something changed;
-// a failed write is not reported, as nobody can act on it.
-void mark_history_cleaned_by_name(std::string_view name, bool cleaned);
 
 // The text of a failed save: "写入失败：" and the system's description.
 std::string write_failure_text(std::uint32_t code);

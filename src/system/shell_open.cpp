@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include "core/command_error.h"
+#include "platform/file_status.h"
 #include "platform/system_error.h"
 #include "platform/wide.h"
 #include "system/commands.h"
@@ -9,14 +10,6 @@
 namespace pimbel::system {
 
 namespace {
-
-bool exists(const std::string& path) {
-    // A NUL would cut the name short, so the check would be about another path.
-    if (path.empty() || path.find('\0') != std::string::npos) {
-        return false;
-    }
-    return GetFileAttributesW(platform::to_wide(path).c_str()) != INVALID_FILE_ATTRIBUTES;
-}
 
 void start_explorer(const std::string& argument, Launcher& launcher) {
     if (const auto error = launcher.start_process(explorer_command_line(argument))) {
@@ -30,7 +23,7 @@ core::Json open_in_explorer(const std::string& path, Launcher& launcher) {
     if (path.empty()) {
         throw core::CommandError("安装位置未知");
     }
-    if (!exists(path)) {
+    if (!platform::path_exists(path)) {
         throw core::CommandError("路径不存在：" + path);
     }
     start_explorer(path, launcher);
@@ -38,7 +31,7 @@ core::Json open_in_explorer(const std::string& path, Launcher& launcher) {
 }
 
 core::Json reveal_in_explorer(const std::string& path, Launcher& launcher) {
-    if (!exists(path)) {
+    if (!platform::path_exists(path)) {
         throw core::CommandError("文件不存在");
     }
     start_explorer("/select," + path, launcher);

@@ -2,36 +2,11 @@
 
 #include "core/argument_quoting.h"
 #include "core/text.h"
+#include "leftover/command_paths.h"
 
 namespace pimbel::uninstall {
 
 namespace {
-
-bool ends_exe_occurrence(std::string_view text, std::size_t end) {
-    if (end == text.size()) {
-        return true;
-    }
-    switch (text[end]) {
-    case '\t':
-    case '\n':
-    case '\f':
-    case '\r':
-    case ' ':
-        return true;
-    default:
-        return false;
-    }
-}
-
-// Position just past the first ".exe" that ends the text or is followed by a blank-like byte.
-std::optional<std::size_t> find_exe_end(std::string_view text) {
-    for (std::size_t from = 0; from + 4 <= text.size(); ++from) {
-        if (core::starts_with_ascii_ci(text.substr(from), ".exe") && ends_exe_occurrence(text, from + 4)) {
-            return from + 4;
-        }
-    }
-    return std::nullopt;
-}
 
 ParsedCommand make(std::string_view program, std::string_view rest) {
     return {std::string(program), split_arguments(core::trim(rest))};
@@ -60,7 +35,7 @@ ParsedCommand split_command_line(std::string_view text) {
             return make(text.substr(1, close - 1), text.substr(close + 1));
         }
     }
-    if (const auto end = find_exe_end(text)) {
+    if (const auto end = leftover::unquoted_exe_end(text)) {
         return make(text.substr(0, *end), text.substr(*end));
     }
     for (std::size_t pos = 0; pos < text.size();) {

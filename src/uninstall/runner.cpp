@@ -23,7 +23,7 @@ namespace {
 constexpr DWORD elevation_required = 740;
 
 std::vector<std::string> kill_step(const std::string& install_location) {
-    const std::string folder(core::trim(core::strip_quotes(core::trim(install_location))));
+    const std::string folder(core::unquote(install_location));
     if (folder.empty() || !platform::is_existing_directory(folder) ||
         !force::check_deletable_path(folder).passed()) {
         return {};
@@ -46,8 +46,7 @@ UninstallResult run_uninstaller(const std::string& command, const std::string& i
         throw core::CommandError("卸载命令为空");
     }
     const ParsedCommand parsed = split_command_line(text);
-    if (parsed.program.find_first_of("\\/") != std::string::npos &&
-        GetFileAttributesW(platform::to_wide(parsed.program).c_str()) == INVALID_FILE_ATTRIBUTES) {
+    if (parsed.program.find_first_of("\\/") != std::string::npos && !platform::path_exists(parsed.program)) {
         throw core::CommandError("卸载程序不存在：" + parsed.program);
     }
     const auto start = std::chrono::steady_clock::now();
