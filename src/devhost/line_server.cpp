@@ -1,10 +1,9 @@
 #include "devhost/line_server.h"
 
-#include <type_traits>
 #include <utility>
-#include <variant>
 
 #include "bridge/protocol.h"
+#include "bridge/request_router.h"
 #include "core/base64.h"
 #include "shell/content_type.h"
 
@@ -23,31 +22,22 @@ void LineServer::send(const std::string& answer) {
 }
 
 void LineServer::on_line(std::string_view line) {
-    bridge::Request parsed = bridge::parse_request(line);
-    std::visit(
-        [&](auto& request) {
-            using T = std::decay_t<decltype(request)>;
-            if constexpr (std::is_same_v<T, bridge::CommandRequest>) {
-                dispatcher_.dispatch(request.id, request.command, request.args);
-            } else if constexpr (std::is_same_v<T, bridge::WindowRequest>) {
-                // There is no window here; the page's window buttons simply succeed.
-                send(bridge::answer_message(request.id, Outcome::success(nullptr)));
-            } else if constexpr (std::is_same_v<T, bridge::AssetRequest>) {
-                const auto bytes = find_asset_(request.name);
-                if (!bytes) {
-                    send(bridge::answer_message(request.id,
-                                                Outcome::failure("未找到页面文件 " + request.name)));
-                    return;
-                }
-                core::Json result = core::Json::object();
-                result["contentType"] = shell::content_type_for(request.name);
-                result["base64"] = core::base64_encode(*bytes);
-                send(bridge::answer_message(request.id, Outcome::success(std::move(result))));
-            } else {
-                send(bridge::answer_message(request.id, Outcome::failure(request.error)));
-            }
-        },
-        parsed);
+    // There is no window here; the page's window buttons simply succeed.
+    bridge::route_request(
+        line, dispatcher_,
+        {[](bridge::WindowOp) {}, [this](const std::string& name) { return asset_answer(name); }},
+        [this](std::string answer) { send(answer); });
+}
+
+Outcome LineServer::asset_answer(const std::string& name) const {
+    const auto bytes = find_asset_(name);
+    if (!bytes) {
+        return Outcome::failure("未找到页面文件 " + name);
+    }
+    core::Json result = core::Json::object();
+    result["contentType"] = shell::content_type_for(name);
+    result["base64"] = core::base64_encode(*bytes);
+    return Outcome::success(std::move(result));
 }
 
 void LineServer::on_overlong_line() {

@@ -34,6 +34,8 @@ public:
 
 private:
     void send(const std::string& answer);
+    // The embedded page file as base64 with its content type.
+    bridge::Outcome asset_answer(const std::string& name) const;
 
     FindAsset find_asset_;
     WriteLine write_line_;
