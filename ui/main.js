@@ -3,10 +3,10 @@
 
 import {confirmDialog, initModal} from './components/modal.js';
 import {toast} from './components/toast.js';
-import {firstOfAll, toEntry} from './lib/programs.js';
+import {firstOfAll} from './lib/programs.js';
 import {call, errText, inShell} from './shell/api.js';
 import {sampleLeftovers, sampleStartup} from './shell/demo-data.js';
-import {data, setPrograms, state} from './state.js';
+import {data, state} from './state.js';
 import {initBatch, renderBatchBar} from './views/batch.js';
 import {initDrawer, querySystemDrive, renderDrawer} from './views/drawer.js';
 import {initFrame, navigate, renderBadges, renderStatus, setupWindowControls} from './views/frame.js';
@@ -18,16 +18,11 @@ import {initStartup, renderStartupView} from './views/startup.js';
 
 window.addEventListener('unhandledrejection', (e) => {
     e.preventDefault();
-    const r = e.reason;
-    toast(`操作失败：${r?.message || (r ? String(r) : '未知错误')}`);
+    toast(`操作失败：${errText(e.reason)}`);
 });
 
 function renderEverything() {
-    renderBadges();
-    renderRows();
-    renderDrawer();
-    renderStatus();
-    renderBatchBar();
+    renderAfterListChange();
     renderStartupView();
     renderLeftoverView();
 }
@@ -54,8 +49,7 @@ function publishDebugHandle() {
         loadSettings,
         /** Takes `InstalledProgram` records as `list_programs` would answer and shows them. */
         loadPrograms(list) {
-            const now = Date.now();
-            setPrograms(list.map((p) => toEntry(p, now)));
+            adoptProgramList(list);
             if (!data.byId.has(state.sel))
                 state.sel = firstOfAll(data.programs, state.sort);
             renderAfterListChange();

@@ -1,5 +1,6 @@
 // The page's state for its lifetime: what is shown (`state`) and the lists it shows (`data`).
 
+import {LIST_VIEWS} from './lib/programs.js';
 import {defaultSettings} from './lib/settings.js';
 import {inShell} from './shell/api.js';
 
@@ -30,4 +31,4 @@ export function setPrograms(entries) {
     data.byId = new Map(entries.map((e) => [e.id, e]));
 }
 
-export const isListView = (view) => ['all', 'recent', 'large', 'system'].includes(view);
+export const isListView = (view) => LIST_VIEWS.includes(view);

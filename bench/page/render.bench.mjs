@@ -1,6 +1,7 @@
 // Rendering speed of the program list with 2,000 programs in headless Chromium: a full render of
 // the rows and the re-render after one search keystroke. Prints medians, the targets, and the
-// ratio to a reference measured in the same run (assigning the same rows' finished markup).
+// ratio to a reference measured in the same run (assigning the finished markup of the rows the
+// render put in the document: only those near the view are, the rest is padding).
 // Run: node bench/page/render.bench.mjs
 
 import {launchBrowser, serveUi} from '../../tests/e2e/harness.mjs';
@@ -89,7 +90,7 @@ try {
         (full / ref).toFixed(2)}× reference`);
     console.log(`search keystroke   median ${key.toFixed(2)} ms  (target ≤ ${TARGET_KEY_MS} ms)  ${
         (key / ref).toFixed(2)}× reference`);
-    console.log(`reference (markup assignment of the full list)  median ${ref.toFixed(2)} ms`);
+    console.log(`reference (markup assignment of the painted rows)  median ${ref.toFixed(2)} ms`);
 } finally {
     await browser.close();
     await server.close();

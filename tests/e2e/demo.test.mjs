@@ -7,7 +7,7 @@ import {after, before, test} from 'node:test';
 import {tagCount, toEntry} from '../../ui/lib/programs.js';
 import {sampleLeftovers, samplePrograms, sampleStartup} from '../../ui/shell/demo-data.js';
 
-import {launchBrowser, serveUi, toastTexts, watchPage} from './harness.mjs';
+import {launchBrowser, rowNames, serveUi, toastTexts, waitToast, watchPage} from './harness.mjs';
 
 let server;
 let browser;
@@ -29,12 +29,9 @@ async function openDemo() {
     return {page, problems};
 }
 
-const rowNames = (page) => page.$$eval('#rows .row .pname', (els) => els.map((e) => e.textContent));
 const visibleSection = (page) =>
     page.$$eval('#content > .view', (els) => els.filter((e) => !e.hidden).map((e) => e.id));
 const text = (page, sel) => page.$eval(sel, (e) => e.textContent);
-const waitToast = (page, t) => page.waitForFunction(
-    (t) => [...document.querySelectorAll('#toastWrap .toast')].some((e) => e.textContent.includes(t)), t);
 
 const ENTRIES = samplePrograms().map((p) => toEntry(p));
 

@@ -2,10 +2,10 @@
 // line each way) over a small fixed program list. Use: PIMBEL_DEVHOST="node tests/e2e/fake-devhost.mjs"
 
 import {existsSync, readFileSync} from 'node:fs';
-import {join, normalize, sep} from 'node:path';
+import {join} from 'node:path';
 import {createInterface} from 'node:readline';
 
-import {contentTypeOf, UI_DIR} from './harness.mjs';
+import {contentTypeOf, UI_DIR, uiFile} from './harness.mjs';
 
 const GB = 1073741824;
 const ICON = `data:image/png;base64,${readFileSync(join(UI_DIR, 'icon.png')).toString('base64')}`;
@@ -71,8 +71,8 @@ const SLOW = new Set([ 'compute_size', 'get_program_icon' ]);
 function answer(msg) {
     const {id} = msg;
     if (msg.asset !== undefined) {
-        const file = normalize(join(UI_DIR, String(msg.asset)));
-        if (!file.startsWith(UI_DIR.endsWith(sep) ? UI_DIR : UI_DIR + sep))
+        const file = uiFile(msg.asset);
+        if (!file)
             return {id, ok : false, error : 'asset not found'};
         try {
             const base64 = readFileSync(file).toString('base64');

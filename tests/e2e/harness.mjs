@@ -28,13 +28,19 @@ const TYPES = {
 };
 export const contentTypeOf = (path) => TYPES[extname(path).toLowerCase()] ?? 'application/octet-stream';
 
+/** The file of ui/ that a relative page path names, or null when the path leaves ui/. */
+export function uiFile(rel) {
+    const file = normalize(join(UI_DIR, String(rel)));
+    return file.startsWith(UI_DIR.endsWith(sep) ? UI_DIR : UI_DIR + sep) ? file : null;
+}
+
 /** Serves ui/ on 127.0.0.1 at a random port; answers { url, close }. */
 export async function serveUi() {
     const server = createServer(async (req, res) => {
         const rel =
             decodeURIComponent(new URL(req.url, 'http://x').pathname).replace(/^\/+/, '') || 'index.html';
-        const file = normalize(join(UI_DIR, rel));
-        if (!file.startsWith(UI_DIR.endsWith(sep) ? UI_DIR : UI_DIR + sep)) {
+        const file = uiFile(rel);
+        if (!file) {
             res.writeHead(403).end();
             return;
         }
@@ -93,6 +99,13 @@ export function watchPage(page) {
     });
     return problems;
 }
+
+/** Names of the program rows now in the document. */
+export const rowNames = (page) => page.$$eval('#rows .row .pname', (els) => els.map((e) => e.textContent));
+
+/** Waits until a toast containing `text` is shown. */
+export const waitToast = (page, text) => page.waitForFunction(
+    (t) => [...document.querySelectorAll('#toastWrap .toast')].some((e) => e.textContent.includes(t)), text);
 
 /** Texts of the toasts now shown. */
 export function toastTexts(page) {

@@ -7,7 +7,16 @@ import {after, before, test} from 'node:test';
 
 import {fmtMB} from '../../ui/lib/format.js';
 
-import {launchBrowser, LIVE_ORIGIN, openLive, startBackend, toastTexts, watchPage} from './harness.mjs';
+import {
+    launchBrowser,
+    LIVE_ORIGIN,
+    openLive,
+    rowNames,
+    startBackend,
+    toastTexts,
+    waitToast,
+    watchPage,
+} from './harness.mjs';
 
 const DEVHOST = process.env.PIMBEL_DEVHOST;
 const skip = DEVHOST ? false : 'PIMBEL_DEVHOST is not set: no back end to talk to, live-mode tests skipped';
@@ -39,9 +48,6 @@ async function waitFor(pred, ms = 20000) {
         await new Promise((r) => setTimeout(r, 25));
     }
 }
-
-const waitToast = (page, t) => page.waitForFunction(
-    (t) => [...document.querySelectorAll('#toastWrap .toast')].some((e) => e.textContent.includes(t)), t);
 
 test('start-up runs in order and the rows equal list_programs', {skip}, async () => {
     const app = await openApp();
@@ -140,7 +146,6 @@ test('background sizes and icons patch rows, within 3 and 4 requests at a time',
 const EDIT = process.env.PIMBEL_EDIT_PROGRAMS;
 const editPrograms = (how) => execSync(`${EDIT} ${how}`, {stdio : 'inherit'});
 const ADDED = '刷新后出现的程序';
-const rowNames = (page) => page.$$eval('#rows .row .pname', (els) => els.map((e) => e.textContent));
 
 test('F5 scans again and shows what changed meanwhile', {skip}, async () => {
     const app = await openApp();

@@ -2,9 +2,10 @@
 
 export const $ = (id) => document.getElementById(id);
 
-/** Sets an element's text if it exists (views may be rendered before their markup is built). */
-export function setText(id, text) {
-    const el = $(id);
-    if (el)
-        el.textContent = text;
+const SPINNER = '<span class="spin" aria-hidden="true"></span>';
+
+/** The "重新扫描" button of a view head; while scanning it is disabled and spins. */
+export function scanButtonHTML(id, scanning) {
+    return `<button class="btn" id="${id}" type="button"${scanning ? ' disabled' : ''}>${
+        scanning ? `${SPINNER}扫描中…` : '重新扫描'}</button>`;
 }

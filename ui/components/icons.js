@@ -1,7 +1,6 @@
 // Markup of program icons: the loaded image when there is one, else the coloured letter tile.
 
 import {esc} from '../lib/escape.js';
-import {letterIcon} from '../lib/letter-icon.js';
 
 /** Only image data URLs are shown; anything else falls back to the letter tile. */
 function usableIcon(src) { return typeof src === 'string' && src.startsWith('data:image/'); }
@@ -12,5 +11,3 @@ export function iconHTML({icon, ico}, px) {
         return `<img class="pico s${px}" src="${esc(icon)}" alt="" draggable="false">`;
     return `<span class="pico s${px} lc${ico.color}">${esc(ico.ch)}</span>`;
 }
-
-export function letterTileHTML(name, px) { return iconHTML({ico : letterIcon(name)}, px); }

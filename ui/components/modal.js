@@ -54,8 +54,6 @@ export function closeModal() {
     toast('已取消操作');
 }
 
-export function isModalShown() { return shown !== null; }
-
 /** Head of a dialog: tile (markup), title and sub-line (texts), and the close action of its ×. */
 export function dlgHead({tile = '', title, sub = '', closeAct = 'closeModal'}) {
     const x = closeAct
@@ -78,15 +76,13 @@ export function confirmDialog({title, message, confirmText = '确定', danger = 
         shown = null; // the earlier dialog is parked, not dismissed
     const tile =
         danger ? '<span class="dlg-tile t-danger s17">!</span>' : '<span class="dlg-tile t-ask s17">?</span>';
-    const markup = `<div class="dlg-head">${tile}<div class="dlg-titles"><div class="dlg-title">${
-                       esc(title)}</div></div></div>` +
+    const markup = dlgHead({tile, title, closeAct : ''}) +
                    `<div class="dlg-body"><div class="confirm-msg">${esc(message)}</div></div>` +
                    `<div class="dlg-foot"><button class="btn" type="button" data-confirm="no">取消</button>` +
                    `<button class="btn ${danger ? 'danger' : 'primary'}" type="button" data-confirm="yes">${
                        esc(confirmText)}</button></div>`;
     return new Promise((resolve) => {
         const node = showModal(markup, {onDismiss : () => resolve(false)});
-        node.classList.add('dlg-confirm');
         node.addEventListener('click', (e) => {
             const b = e.target.closest('[data-confirm]');
             if (!b)

@@ -8,12 +8,13 @@ const BYTES_PER_GB = 1073741824;
 export function fmtMB(mb) {
     const v = Number(mb) || 0;
     // The switch to GB is decided on the unrounded value, so 1023.6 MB stays "1024 MB".
-    if (v >= 1024) {
-        const gb = v / 1024;
-        return gb >= 100 ? `${Math.round(gb)} GB` : `${gb.toFixed(1)} GB`;
-    }
+    if (v >= 1024)
+        return fmtGB(v / 1024);
     return `${Math.round(v)} MB`;
 }
+
+/** Whole GB at 100 or more, one decimal below. */
+function fmtGB(gb) { return gb >= 100 ? `${Math.round(gb)} GB` : `${gb.toFixed(1)} GB`; }
 
 /** Size given in kilobytes, by the megabyte rule. */
 export function fmtKB(kb) { return fmtMB((Number(kb) || 0) / KB_PER_MB); }
@@ -26,11 +27,8 @@ export function fmtFreed(kb) {
     return fmtKB(v);
 }
 
-/** Drive sizes from bytes: whole GB at 100 or more, one decimal below. */
-export function fmtDiskGB(bytes) {
-    const gb = (Number(bytes) || 0) / BYTES_PER_GB;
-    return gb >= 100 ? `${Math.round(gb)} GB` : `${gb.toFixed(1)} GB`;
-}
+/** Drive sizes from bytes, by the same GB rule. */
+export function fmtDiskGB(bytes) { return fmtGB((Number(bytes) || 0) / BYTES_PER_GB); }
 
 const pad2 = (n) => String(n).padStart(2, '0');
 
@@ -62,6 +60,3 @@ const grouping = new Intl.NumberFormat('zh-CN');
 
 /** Digit grouping for counts in cards and dialogs: 1,208. */
 export function fmtCount(n) { return grouping.format(Number(n) || 0); }
-
-/** Seconds with one decimal for elapsed times: "12.3 s". */
-export function fmtSeconds(ms) { return `${((Number(ms) || 0) / 1000).toFixed(1)} s`; }

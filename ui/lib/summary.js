@@ -56,11 +56,7 @@ export function statusTexts({view, programs, startup, lo, inShell}) {
 /** The sidebar's freeable-space block: leftovers plus every ticked program, wherever it is listed. */
 export function freeableTexts({groups, programs, checked}) {
     const leftoverKb = leftoverTotals(groups).kb;
-    let selMB = 0;
-    for (const e of programs)
-        if (checked.has(e.id))
-            selMB += e.size;
-    const selectedKb = selMB * 1024;
+    const selectedKb = sumMB(programs.filter((e) => checked.has(e.id))) * 1024;
     const total = leftoverKb + selectedKb;
     const hasLeftovers = leftoverKb > 0;
     return {

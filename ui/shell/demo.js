@@ -2,6 +2,7 @@
 // neutral values, and refusals for what a browser cannot pretend to do. Nothing is changed anywhere.
 
 import {defaultSettings} from '../lib/settings.js';
+import {APP_VERSION} from '../lib/summary.js';
 
 import {sampleLeftovers, samplePrograms, sampleStartup} from './demo-data.js';
 
@@ -39,7 +40,7 @@ const NEUTRAL = {
     get_autostart : () => false,
     disk_info : () => null,
     get_settings : () => defaultSettings(),
-    app_version : () => '2.0.0',
+    app_version : () => APP_VERSION,
     clean_leftovers : (args) =>
         (Array.isArray(args.ids) ? args.ids : []).map((id) => ({id, ok : true, freedKb : 0, error : ''})),
 };

@@ -10,8 +10,10 @@ import {openUninstallFlow} from './flows.js';
 import {renderFreeable} from './frame.js';
 import {currentEntries, renderRows} from './list.js';
 
-/** Ticked programs of the current view, in its order. */
-export function batchEntries() { return currentEntries().filter((e) => state.checked.has(e.id)); }
+/** Ticked programs of the current view, in its order. Nothing ticked skips filtering the view. */
+export function batchEntries() {
+    return state.checked.size === 0 ? [] : currentEntries().filter((e) => state.checked.has(e.id));
+}
 
 export function renderBatchBar() {
     $('batchbar').hidden = !(isListView(state.view) && state.batch);

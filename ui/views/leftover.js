@@ -1,7 +1,7 @@
 // The leftover view: its scan, the summary cards and the high-confidence pre-selection. The group
 // list and cleaning are not built yet; the section shows a notice in their place.
 
-import {$} from '../components/dom.js';
+import {$, scanButtonHTML} from '../components/dom.js';
 import {toast} from '../components/toast.js';
 import {fmtCount, fmtKB} from '../lib/format.js';
 import {leftoverTotals} from '../lib/summary.js';
@@ -10,7 +10,6 @@ import {data, state} from '../state.js';
 
 import {renderBadges, renderStatus} from './frame.js';
 
-const SPINNER = '<span class="spin" aria-hidden="true"></span>';
 const OPEN_UP_TO = 6;
 
 /** Replaces the groups: small groups start open, every high-confidence item starts ticked. */
@@ -52,8 +51,7 @@ export function renderLeftoverView() {
     const c = cardTexts();
     $('view-leftover').innerHTML =
         '<div class="vhead"><div><h1>残留清理</h1><p>扫描已卸载软件遗留的文件、文件夹与注册表项。清理前会自动创建系统还原点，可放心操作。</p></div>' +
-        `<button class="btn" id="btnRescan" type="button"${lo.scanning ? ' disabled' : ''}>${
-            lo.scanning ? `${SPINNER}扫描中…` : '重新扫描'}</button></div>` +
+        `${scanButtonHTML('btnRescan', lo.scanning)}</div>` +
         '<div class="cards">' +
         `<div class="card stat"><span class="k">残留文件</span><b id="loSize">${
             c.size}</b><span class="s" id="loFiles">${c.files}</span></div>` +

@@ -101,7 +101,7 @@ function onScroll() {
 }
 
 /** Ticked when every entry of the view is ticked, mixed when only some are. */
-export function syncSelectAll(list = currentEntries()) {
+function syncSelectAll(list) {
     const box = $('cbAll');
     let n = 0;
     for (const e of list)
@@ -189,7 +189,7 @@ function onRowsClick(e) {
         else
             state.checked.delete(id);
         renderBatchBar();
-        syncSelectAll();
+        syncSelectAll(shown);
         return;
     }
     const act = e.target.closest('[data-action]');
@@ -199,8 +199,6 @@ function onRowsClick(e) {
             return;
         if (act.dataset.action === 'uninstall')
             openUninstallFlow([ entry ], {force : false});
-        else if (act.dataset.action === 'force')
-            openUninstallFlow([ entry ], {force : true});
         return;
     }
     const row = e.target.closest('.row');

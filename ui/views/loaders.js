@@ -6,10 +6,9 @@ import {applyMeasuredSize} from '../lib/programs.js';
 import {call} from '../shell/api.js';
 import {data, state} from '../state.js';
 
-import {renderBatchBar} from './batch.js';
 import {renderDrawer} from './drawer.js';
 import {renderBadges, renderStatus} from './frame.js';
-import {patchRowIcon, patchRowSize, renderRows} from './list.js';
+import {patchRowIcon, patchRowSize, renderAfterListChange, renderRows} from './list.js';
 
 const SIZE_WORKERS = 3;
 const ICON_WORKERS = 4;
@@ -69,11 +68,7 @@ async function loadSizes(snapshot, myRun) {
     await pool(SIZE_WORKERS, snapshot, measure, myRun);
     if (myRun !== run)
         return;
-    renderRows();
-    renderDrawer();
-    renderStatus();
-    renderBadges();
-    renderBatchBar();
+    renderAfterListChange();
     toast(`已完成 ${snapshot.length} 个程序的磁盘占用统计`);
 }
 

@@ -5,6 +5,7 @@ import {$} from '../components/dom.js';
 import {confirmDialog} from '../components/modal.js';
 import {toast} from '../components/toast.js';
 import {isHttpUrl, overDefaults} from '../lib/settings.js';
+import {APP_VERSION} from '../lib/summary.js';
 import {call, errText} from '../shell/api.js';
 import {data} from '../state.js';
 
@@ -12,7 +13,7 @@ export function enterSettingsView() {
     $('view-settings').innerHTML =
         '<div class="vhead"><div><h1>设置</h1><p>卸载与清理的行为偏好。设置保存在本机；标注「即将支持」的项目暂未生效。</p></div></div>' +
         '<div class="card notice">设置项的查看与修改将在后续版本中提供。</div>' +
-        '<p class="about">澄岚 PimbelClean <b>v2.0.0</b> · 单文件绿色版 · 免安装即用</p>';
+        `<p class="about">澄岚 PimbelClean <b>v${APP_VERSION}</b> · 单文件绿色版 · 免安装即用</p>`;
 }
 
 /** `get_settings` laid over the defaults; a failure keeps the defaults without a word. */

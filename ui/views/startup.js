@@ -1,14 +1,12 @@
 // The startup view: its scan and counters. The item table is not built yet; the section shows
 // the header, the counters and a notice in its place.
 
-import {$} from '../components/dom.js';
+import {$, scanButtonHTML} from '../components/dom.js';
 import {toast} from '../components/toast.js';
 import {call, errText, inShell} from '../shell/api.js';
 import {data, state} from '../state.js';
 
 import {renderBadges, renderStatus} from './frame.js';
-
-const SPINNER = '<span class="spin" aria-hidden="true"></span>';
 
 export function renderStartupView() {
     const st = data.startup;
@@ -16,8 +14,7 @@ export function renderStartupView() {
     const high = st.items.filter((s) => s.impact === 'high').length;
     $('view-startup').innerHTML =
         '<div class="vhead"><div><h1>启动项管理</h1><p>管理随系统启动的程序，加快开机速度。禁用后的项目仍会保留，可随时重新启用；建议优先处理「高影响」项目。</p></div>' +
-        `<button class="btn" id="btnStartupScan" type="button"${st.scanning ? ' disabled' : ''}>${
-            st.scanning ? `${SPINNER}扫描中…` : '重新扫描'}</button></div>` +
+        `${scanButtonHTML('btnStartupScan', st.scanning)}</div>` +
         '<div class="cards">' +
         `<div class="card stat"><span class="k">启动项总数</span><b id="stTotal">${
             st.items.length}</b><span class="s">来自注册表 Run 键与启动文件夹</span></div>` +
