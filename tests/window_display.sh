@@ -19,6 +19,6 @@ fi
 
 tools/wine-prefix stop "$prefix"
 rm -f "$shot"
-xvfb-run -a -s "-screen 0 1600x1000x24" "$0" --on-display
+tools/with-display "$0" --on-display
 test -s "$shot" || { echo "no screenshot was taken" >&2; exit 1; }
 echo "window screenshot: $shot"

@@ -8,7 +8,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 need_apt=()
-command -v node >/dev/null 2>&1 || need_apt+=(nodejs npm)
+command -v node >/dev/null 2>&1 || need_apt+=(nodejs)
+command -v npm >/dev/null 2>&1 || need_apt+=(npm)
 [ -x /usr/bin/chromium ] || need_apt+=(chromium)
 dpkg -s fonts-wqy-microhei >/dev/null 2>&1 || need_apt+=(fonts-wqy-microhei)
 if [ ${#need_apt[@]} -gt 0 ]; then
@@ -43,12 +44,12 @@ if [ -z "${PIMBEL_DEVHOST:-}" ]; then
     devhost=build/windows/bin/PimbelClean-devhost.exe
     if [ -f "$devhost" ]; then
         prefix=build/windows/live-prefix
+        trap 'tools/wine-prefix stop "$prefix"' EXIT
         tools/wine-prefix start "$prefix"
         tests/e2e/wine-programs.sh "$prefix" seed
         PIMBEL_SEEDED_NAMES=$(tests/e2e/wine-programs.sh "$prefix" names) \
             PIMBEL_EDIT_PROGRAMS="tests/e2e/wine-programs.sh $prefix" \
             PIMBEL_DEVHOST="tools/wine-run $prefix $devhost" node --test tests/e2e/live.test.mjs || status=1
-        tools/wine-prefix stop "$prefix"
     else
         echo "live tests against the devhost skipped: $devhost is not built (./x build)" >&2
     fi
