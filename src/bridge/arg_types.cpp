@@ -2,20 +2,16 @@
 
 #include <limits>
 
+#include "core/json_values.h"
+
 namespace pimbel::bridge {
 
 std::optional<std::string> ArgType<std::string>::from_json(const core::Json& value) {
-    if (!value.is_string()) {
-        return std::nullopt;
-    }
-    return value.get<std::string>();
+    return core::json_string(value);
 }
 
 std::optional<bool> ArgType<bool>::from_json(const core::Json& value) {
-    if (!value.is_boolean()) {
-        return std::nullopt;
-    }
-    return value.get<bool>();
+    return core::json_bool(value);
 }
 
 std::optional<std::uint32_t> ArgType<std::uint32_t>::from_json(const core::Json& value) {
@@ -39,18 +35,7 @@ std::optional<std::uint32_t> ArgType<std::uint32_t>::from_json(const core::Json&
 
 std::optional<std::vector<std::string>>
 ArgType<std::vector<std::string>>::from_json(const core::Json& value) {
-    if (!value.is_array()) {
-        return std::nullopt;
-    }
-    std::vector<std::string> items;
-    items.reserve(value.size());
-    for (const auto& item : value) {
-        if (!item.is_string()) {
-            return std::nullopt;
-        }
-        items.push_back(item.get<std::string>());
-    }
-    return items;
+    return core::json_string_list(value);
 }
 
 } // namespace pimbel::bridge

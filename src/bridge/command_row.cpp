@@ -13,17 +13,12 @@ void throw_invalid_argument(std::string_view command, std::string_view argument,
                              " 无效：应为" + std::string(expected));
 }
 
-bool has_argument(const core::Json& arguments, std::string_view name) {
-    return arguments.is_object() && arguments.contains(name);
-}
-
-const core::Json& argument_value(const core::Json& arguments, std::string_view name) {
-    static const core::Json null_value;
+const core::Json* find_argument(const core::Json& arguments, std::string_view name) {
     if (!arguments.is_object()) {
-        return null_value;
+        return nullptr;
     }
     const auto found = arguments.find(name);
-    return found == arguments.end() ? null_value : *found;
+    return found == arguments.end() ? nullptr : &*found;
 }
 
 } // namespace pimbel::bridge::detail

@@ -62,17 +62,17 @@ namespace detail {
 [[noreturn]] void throw_missing_argument(std::string_view command, std::string_view argument);
 [[noreturn]] void throw_invalid_argument(std::string_view command, std::string_view argument,
                                          std::string_view expected);
-// The value under the key, or null when the key is absent.
-const core::Json& argument_value(const core::Json& arguments, std::string_view name);
-bool has_argument(const core::Json& arguments, std::string_view name);
+// The value under the key, or none when the key is absent.
+const core::Json* find_argument(const core::Json& arguments, std::string_view name);
 
 template <typename T>
 T bind_argument(std::string_view command, const core::Json& arguments, const Required<T>& param) {
-    if (!has_argument(arguments, param.name)) {
+    const core::Json* value = find_argument(arguments, param.name);
+    if (value == nullptr) {
         throw_missing_argument(command, param.name);
     }
-    if (auto value = ArgType<T>::from_json(argument_value(arguments, param.name))) {
-        return std::move(*value);
+    if (auto bound = ArgType<T>::from_json(*value)) {
+        return std::move(*bound);
     }
     throw_invalid_argument(command, param.name, ArgType<T>::expected);
 }
@@ -80,11 +80,11 @@ T bind_argument(std::string_view command, const core::Json& arguments, const Req
 template <typename T>
 std::optional<T> bind_argument(std::string_view command, const core::Json& arguments,
                                const Optional<T>& param) {
-    const core::Json& value = argument_value(arguments, param.name);
-    if (value.is_null()) {
+    const core::Json* value = find_argument(arguments, param.name);
+    if (value == nullptr || value->is_null()) {
         return std::nullopt;
     }
-    if (auto bound = ArgType<T>::from_json(value)) {
+    if (auto bound = ArgType<T>::from_json(*value)) {
         return bound;
     }
     throw_invalid_argument(command, param.name, ArgType<T>::expected);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "core/json_values.h"
 #include "core/strict_json.h"
 
 namespace pimbel::store {
@@ -11,10 +12,7 @@ namespace {
 
 std::optional<std::string> required_string(const core::Json& object, const char* key) {
     const auto it = object.find(key);
-    if (it == object.end() || !it->is_string()) {
-        return std::nullopt;
-    }
-    return it->get<std::string>();
+    return it == object.end() ? std::nullopt : core::json_string(*it);
 }
 
 std::optional<HistoryEntry> entry_from_json(const core::Json& value) {

@@ -1,51 +1,25 @@
 #include "store/settings.h"
 
+#include "core/json_values.h"
 #include "core/strict_json.h"
 
 namespace pimbel::store {
 
 namespace {
 
-bool read_bool(const core::Json& object, const char* key, bool& field) {
+// A missing key leaves the field at its default; a key of another JSON type fails the whole read.
+template <typename T>
+bool read_field(const core::Json& object, const char* key, T& field,
+                std::optional<T> (*convert)(const core::Json&)) {
     const auto it = object.find(key);
     if (it == object.end()) {
         return true;
     }
-    if (!it->is_boolean()) {
+    auto value = convert(*it);
+    if (!value) {
         return false;
     }
-    field = it->get<bool>();
-    return true;
-}
-
-bool read_string(const core::Json& object, const char* key, std::string& field) {
-    const auto it = object.find(key);
-    if (it == object.end()) {
-        return true;
-    }
-    if (!it->is_string()) {
-        return false;
-    }
-    field = it->get<std::string>();
-    return true;
-}
-
-bool read_string_list(const core::Json& object, const char* key, std::vector<std::string>& field) {
-    const auto it = object.find(key);
-    if (it == object.end()) {
-        return true;
-    }
-    if (!it->is_array()) {
-        return false;
-    }
-    std::vector<std::string> items;
-    for (const core::Json& item : *it) {
-        if (!item.is_string()) {
-            return false;
-        }
-        items.push_back(item.get<std::string>());
-    }
-    field = std::move(items);
+    field = std::move(*value);
     return true;
 }
 
@@ -56,13 +30,13 @@ std::optional<Settings> settings_from_json(const core::Json& value) {
         return std::nullopt;
     }
     Settings settings;
-    const bool ok = read_bool(value, "autoScanLeftover", settings.autoScanLeftover) &&
-                    read_bool(value, "createRestorePoint", settings.createRestorePoint) &&
-                    read_bool(value, "saveHistory", settings.saveHistory) &&
-                    read_string(value, "updateEndpoint", settings.updateEndpoint) &&
-                    read_bool(value, "killBeforeUninstall", settings.killBeforeUninstall) &&
-                    read_bool(value, "forceConfirm", settings.forceConfirm) &&
-                    read_string_list(value, "ignoreList", settings.ignoreList);
+    const bool ok = read_field(value, "autoScanLeftover", settings.autoScanLeftover, core::json_bool) &&
+                    read_field(value, "createRestorePoint", settings.createRestorePoint, core::json_bool) &&
+                    read_field(value, "saveHistory", settings.saveHistory, core::json_bool) &&
+                    read_field(value, "updateEndpoint", settings.updateEndpoint, core::json_string) &&
+                    read_field(value, "killBeforeUninstall", settings.killBeforeUninstall, core::json_bool) &&
+                    read_field(value, "forceConfirm", settings.forceConfirm, core::json_bool) &&
+                    read_field(value, "ignoreList", settings.ignoreList, core::json_string_list);
     if (!ok) {
         return std::nullopt;
     }
