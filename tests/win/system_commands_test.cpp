@@ -56,16 +56,16 @@ TEST(Elevation, WineRunsEveryoneAsAdministrator) {
 }
 
 TEST(Elevation, RestartAsksForRunasAndExitsOnlyOnSuccess) {
-    RecordingLauncher declined;
-    declined.execute_answer = 5;
-    EXPECT_EQ(error_of([&] { return restart_as_admin(declined); }),
-              "提权未完成：已取消授权或权限被拒绝（代码 5）");
-    EXPECT_TRUE(declined.exits.empty());
-
-    RecordingLauncher missing;
-    missing.execute_answer = 2;
-    EXPECT_EQ(error_of([&] { return restart_as_admin(missing); }), "提权未完成：找不到程序文件（代码 2）");
-    EXPECT_TRUE(missing.exits.empty());
+    const std::pair<std::int64_t, const char*> refusals[] = {
+        {5, "提权未完成：已取消授权或权限被拒绝（代码 5）"},
+        {2, "提权未完成：找不到程序文件（代码 2）"},
+    };
+    for (const auto& [code, text] : refusals) {
+        RecordingLauncher refused;
+        refused.execute_answer = code;
+        EXPECT_EQ(error_of([&] { return restart_as_admin(refused); }), text);
+        EXPECT_TRUE(refused.exits.empty()) << code;
+    }
 
     RecordingLauncher granted;
     EXPECT_EQ(restart_as_admin(granted), nullptr);

@@ -5,7 +5,7 @@
 
 #include <windows.h>
 
-#include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -42,6 +42,21 @@ std::wstring get_variable(const wchar_t* name) {
     std::wstring value(32768, L'\0');
     value.resize(GetEnvironmentVariableW(name, value.data(), static_cast<DWORD>(value.size())));
     return value;
+}
+
+// A "window iconic=… zoomed=… bounds l t r b client l t r b" line of the fake's log.
+struct WindowState {
+    std::array<int, 4> bounds{};
+    std::array<int, 4> client{};
+};
+std::optional<WindowState> window_state(const std::string& line) {
+    WindowState s;
+    int iconic = 0, zoomed = 0;
+    const int read =
+        std::sscanf(line.c_str(), "window iconic=%d zoomed=%d bounds %d %d %d %d client %d %d %d %d", &iconic,
+                    &zoomed, &s.bounds[0], &s.bounds[1], &s.bounds[2], &s.bounds[3], &s.client[0],
+                    &s.client[1], &s.client[2], &s.client[3]);
+    return read == 10 ? std::optional(s) : std::nullopt;
 }
 
 struct Ended {
@@ -270,27 +285,18 @@ TEST_F(WebViewHostTest, HostsThePageThroughTheFakeRuntimeFromStartToClose) {
     ASSERT_NE(zoomed, -1) << all;
     // Maximised, the page covers the whole client area; restored, it leaves the resize border free.
     {
-        int bounds[4] = {};
-        int client[4] = {};
-        ASSERT_EQ(std::sscanf(log[zoomed].c_str(),
-                              "window iconic=0 zoomed=1 bounds %d %d %d %d client %d %d %d %d", &bounds[0],
-                              &bounds[1], &bounds[2], &bounds[3], &client[0], &client[1], &client[2],
-                              &client[3]),
-                  8);
-        EXPECT_TRUE(std::equal(bounds, bounds + 4, client)) << log[zoomed];
+        const auto state = window_state(log[zoomed]);
+        ASSERT_TRUE(state) << log[zoomed];
+        EXPECT_EQ(state->bounds, state->client) << log[zoomed];
     }
     const int restored = find_line(log, "post ui {\"id\":4,\"ok\":true,\"result\":null}", maximized);
     ASSERT_NE(restored, -1) << all;
     const int normal = find_prefix(log, "window iconic=0 zoomed=0 ", restored);
     ASSERT_NE(normal, -1) << all;
     {
-        int bounds[4] = {};
-        int client[4] = {};
-        ASSERT_EQ(std::sscanf(log[normal].c_str(),
-                              "window iconic=0 zoomed=0 bounds %d %d %d %d client %d %d %d %d", &bounds[0],
-                              &bounds[1], &bounds[2], &bounds[3], &client[0], &client[1], &client[2],
-                              &client[3]),
-                  8);
+        const auto state = window_state(log[normal]);
+        ASSERT_TRUE(state) << log[normal];
+        const auto& [bounds, client] = *state;
         const int border = bounds[0];
         EXPECT_GT(border, 0) << log[normal];
         EXPECT_EQ(bounds[1], border);
