@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "fake_objects.h"
+#include "platform/com.h"
 #include "scenario.h"
 
 using namespace fake_webview;
@@ -14,26 +15,20 @@ namespace {
 
 void log_options(IUnknown* object) {
     check_host_object("options", object, ICoreWebView2EnvironmentOptions::iid);
-    ICoreWebView2EnvironmentOptions* options = nullptr;
-    if (FAILED(object->QueryInterface(ICoreWebView2EnvironmentOptions::iid,
-                                      reinterpret_cast<void**>(&options)))) {
+    const auto options =
+        pimbel::platform::com_ptr<IUnknown>::share(object).query<ICoreWebView2EnvironmentOptions>();
+    if (!options) {
         log_line("options: no interface");
         return;
     }
-    LPWSTR version = nullptr;
-    LPWSTR arguments = nullptr;
-    LPWSTR language = nullptr;
+    pimbel::platform::cotaskmem_string version, arguments, language;
     BOOL single_sign_on = TRUE;
-    options->get_TargetCompatibleBrowserVersion(&version);
-    options->get_AdditionalBrowserArguments(&arguments);
-    options->get_Language(&language);
+    options->get_TargetCompatibleBrowserVersion(version.put());
+    options->get_AdditionalBrowserArguments(arguments.put());
+    options->get_Language(language.put());
     options->get_AllowSingleSignOnUsingOSPrimaryAccount(&single_sign_on);
-    log_line("options: version=" + narrow(version) + " arguments=" + narrow(arguments) +
-             " language=" + narrow(language) + " sso=" + std::to_string(single_sign_on));
-    CoTaskMemFree(version);
-    CoTaskMemFree(arguments);
-    CoTaskMemFree(language);
-    options->Release();
+    log_line("options: version=" + narrow(version.get()) + " arguments=" + narrow(arguments.get()) +
+             " language=" + narrow(language.get()) + " sso=" + std::to_string(single_sign_on));
 }
 
 } // namespace

@@ -5,9 +5,12 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/com.h"
 #include "scenario.h"
 
 namespace fake_webview {
+
+using pimbel::platform::com_ptr;
 
 std::atomic<int> live_objects{0};
 
@@ -49,32 +52,21 @@ private:
 
 class ResourceArgs final : public Counted<ICoreWebView2WebResourceRequestedEventArgs> {
 public:
-    explicit ResourceArgs(std::wstring uri) : request_(new ResourceRequest(std::move(uri))) {}
-    ~ResourceArgs() override {
-        request_->Release();
-        if (response_ != nullptr) {
-            response_->Release();
-        }
-    }
+    explicit ResourceArgs(std::wstring uri)
+        : request_(com_ptr<ICoreWebView2WebResourceRequest>::attach(new ResourceRequest(std::move(uri)))) {}
     HRESULT STDMETHODCALLTYPE get_Request(ICoreWebView2WebResourceRequest** request) override {
         request_->AddRef();
-        *request = request_;
+        *request = request_.get();
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE put_Response(ICoreWebView2WebResourceResponse* response) override {
-        if (response != nullptr) {
-            response->AddRef();
-        }
-        if (response_ != nullptr) {
-            response_->Release();
-        }
-        response_ = response;
+        response_ = com_ptr<ICoreWebView2WebResourceResponse>::share(response);
         return S_OK;
     }
-    ICoreWebView2WebResourceResponse* response_ = nullptr;
+    com_ptr<ICoreWebView2WebResourceResponse> response_;
 
 private:
-    ResourceRequest* request_;
+    com_ptr<ICoreWebView2WebResourceRequest> request_;
 };
 
 class NewWindowArgs final : public Counted<ICoreWebView2NewWindowRequestedEventArgs> {
@@ -174,21 +166,12 @@ HRESULT FakeSettings::put_AreBrowserAcceleratorKeysEnabled(BOOL enabled) {
 }
 
 FakeResponse::FakeResponse(IStream* content, int status, std::wstring reason, std::wstring headers)
-    : content_(content), status_(status), reason_(std::move(reason)), headers_(std::move(headers)) {
-    if (content_ != nullptr) {
-        content_->AddRef();
-    }
-}
-
-FakeResponse::~FakeResponse() {
-    if (content_ != nullptr) {
-        content_->Release();
-    }
-}
+    : content_(com_ptr<IStream>::share(content)), status_(status), reason_(std::move(reason)),
+      headers_(std::move(headers)) {}
 
 std::string FakeResponse::content() const {
     std::string bytes;
-    if (content_ == nullptr) {
+    if (!content_) {
         return bytes;
     }
     content_->Seek(LARGE_INTEGER{}, STREAM_SEEK_SET, nullptr);
@@ -211,8 +194,7 @@ std::string FakeResponse::describe() const {
         }
     }
     return "status=" + std::to_string(status_) + " reason=" + narrow(reason_.c_str()) +
-           " headers=" + headers +
-           " content=" + (content_ == nullptr ? "none" : std::to_string(content().size()));
+           " headers=" + headers + " content=" + (!content_ ? "none" : std::to_string(content().size()));
 }
 
 HRESULT FakeEnvironment::CreateCoreWebView2Controller(
@@ -318,7 +300,7 @@ FakeResponse* FakeWebView::raise_resource_request(const std::wstring& uri) {
         resources_.get()->Invoke(this, args);
     }
     // Only the environment makes responses, so a response put here is one of ours.
-    auto* response = static_cast<FakeResponse*>(args->response_);
+    auto* response = static_cast<FakeResponse*>(args->response_.get());
     if (response != nullptr) {
         response->AddRef();
     }
@@ -350,13 +332,12 @@ void FakeWebView::drop_handlers() {
     resources_.release();
 }
 
-FakeController::FakeController(HWND parent) : view_(new FakeWebView(parent)) {
+FakeController::FakeController(HWND parent) : view_(com_ptr<FakeWebView>::attach(new FakeWebView(parent))) {
     set_current_controller(this);
 }
 
 FakeController::~FakeController() {
     set_current_controller(nullptr);
-    view_->Release();
 }
 
 HRESULT FakeController::put_Bounds(RECT bounds) {
@@ -387,7 +368,7 @@ HRESULT FakeController::Close() {
 
 HRESULT FakeController::get_CoreWebView2(ICoreWebView2** view) {
     view_->AddRef();
-    *view = view_;
+    *view = view_.get();
     return S_OK;
 }
 

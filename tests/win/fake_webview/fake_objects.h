@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "fake_log.h"
+#include "platform/com.h"
 #include "shell/com_object.h"
 #include "shell/webview2_api.h"
 
@@ -85,12 +86,11 @@ public:
 class FakeResponse final : public Counted<ICoreWebView2WebResourceResponse> {
 public:
     FakeResponse(IStream* content, int status, std::wstring reason, std::wstring headers);
-    ~FakeResponse() override;
     std::string describe() const; // status, reason, headers and the content's size
     std::string content() const;
 
 private:
-    IStream* content_;
+    pimbel::platform::com_ptr<IStream> content_;
     int status_;
     std::wstring reason_;
     std::wstring headers_;
@@ -161,11 +161,11 @@ public:
     HRESULT STDMETHODCALLTYPE Close() override;
     HRESULT STDMETHODCALLTYPE get_CoreWebView2(ICoreWebView2** view) override;
 
-    FakeWebView* view() const { return view_; }
+    FakeWebView* view() const { return view_.get(); }
     RECT bounds() const { return bounds_; }
 
 private:
-    FakeWebView* view_;
+    pimbel::platform::com_ptr<FakeWebView> view_;
     RECT bounds_{};
     bool closed_ = false;
 };
