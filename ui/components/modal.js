@@ -116,7 +116,10 @@ export function initModal() {
     registerAction('closeModal', closeModal);
     root().addEventListener('click', (e) => {
         if (e.target === root()) {
-            closeModal();
+            // The second click of a double click on a go button may land on the backdrop once the
+            // next, smaller dialog replaced the first: it must not close that dialog.
+            if (e.detail < 2)
+                closeModal();
             return;
         }
         const el = e.target.closest('[data-act]');

@@ -26,13 +26,19 @@ export function failJob(flow, job, error) {
     }
 }
 
+// The progress dialog stays this long after the run, so its last log lines can be read.
+const LINGER_MS = 700;
+
 /** The run ended: the next step in the dialog, or a refreshed list when it ran in the background. */
-export function endRun(flow, start) {
+export async function endRun(flow, start) {
     flow.elapsedMs = Date.now() - start;
     if (alive(flow))
-        return afterRun(flow);
+        await new Promise((resolve) => setTimeout(resolve, LINGER_MS));
+    if (alive(flow)) {
+        afterRun(flow);
+        return;
+    }
     perform('refresh');
-    return undefined;
 }
 
 export async function standardRun(flow) {
