@@ -175,7 +175,7 @@ test('leftover step: skipped when autoScanLeftover is off; only low-confidence i
                           [ '文件夹', '文件' ]);
          assert.equal(await page.$eval('#btnClean', (b) => b.disabled), true);
          await page.click('#loAll');
-         assert.deepEqual(await page.$$eval('#loItems input', (els) => els.map((e) => e.checked)),
+         assert.deepEqual(await page.$$eval('#loItems input, #loAll', (els) => els.map((e) => e.checked)),
                           [ false, false, false ]);
          assert.equal(await page.$eval('#btnClean', (b) => b.disabled), true);
          await page.click('[data-act="skipClean"]');

@@ -97,17 +97,40 @@ function itemHTML(it, checked) {
            `<span class="lo-size">${esc(itemSizeText(it))}</span></label>`;
 }
 
-/** Writes the item rows and the select-all row of the list dialog. */
+// Only the rows near the visible part of the list are in the document (padding stands in for the
+// others), so a scan with hundreds of items opens and re-renders within a frame.
+const ITEM_PX = 32;
+const OVERSCAN = 10;
+
+/** Writes the item rows near the list's scroll position. */
 function renderItemList(flow) {
     const list = part(flow, 'loItems');
-    if (!list)
+    const rows = part(flow, 'loRows');
+    if (!list || !rows)
         return;
+    const items = flow.scanItems;
+    const visible = Math.ceil((list.clientHeight || 236) / ITEM_PX) + 1;
+    const firstVisible = Math.min(Math.max(0, items.length - visible), Math.floor(list.scrollTop / ITEM_PX));
+    const first = Math.max(0, firstVisible - OVERSCAN);
+    const last = Math.min(items.length, firstVisible + visible + OVERSCAN);
     let html = '';
-    for (const it of flow.scanItems)
-        html += itemHTML(it, flow.scanChecked);
-    list.innerHTML = html + '<label class="lo-item all"><input type="checkbox" id="loAll">' +
-                     '<span>全选高置信度项（低置信度请逐项确认后勾选）</span></label>';
+    for (let i = first; i < last; i++)
+        html += itemHTML(items[i], flow.scanChecked);
+    rows.innerHTML = html;
+    rows.style.paddingTop = `${first * ITEM_PX}px`;
+    rows.style.paddingBottom = `${(items.length - last) * ITEM_PX}px`;
+    flow.painted = {first, last};
     syncTicks(flow);
+}
+
+function onItemsScroll(flow) {
+    const list = part(flow, 'loItems');
+    const visible = Math.ceil(list.clientHeight / ITEM_PX) + 1;
+    const firstVisible = Math.floor(list.scrollTop / ITEM_PX);
+    if (Math.abs(Math.max(0, firstVisible - OVERSCAN) - flow.painted.first) > OVERSCAN / 2 ||
+        Math.abs(Math.min(flow.scanItems.length, firstVisible + visible + OVERSCAN) - flow.painted.last) >
+            OVERSCAN / 2)
+        renderItemList(flow);
 }
 
 /** The clean button and the select-all box after a change of the ticks. */
@@ -160,12 +183,24 @@ function showItems(flow) {
         `<div class="tiles"><div class="tile"><b>${t.files}</b><span>残留文件</span></div>` +
         `<div class="tile"><b>${t.folders}</b><span>残留文件夹</span></div>` +
         `<div class="tile"><b>${t.regs}</b><span>注册表项</span></div></div>` +
-        '<div class="lo-items" id="loItems"></div></div>' +
+        '<div class="lo-items" id="loItems"><div id="loRows"></div></div>' +
+        '<label class="lo-item all"><input type="checkbox" id="loAll">' +
+        '<span>全选高置信度项（低置信度请逐项确认后勾选）</span></label></div>' +
         `<div class="dlg-foot">${restoreHint}<span class="grow"></span>` +
         '<button class="btn" type="button" data-act="skipClean">跳过清理</button>' +
         '<button class="btn danger" type="button" id="btnClean" data-act="doRealClean" disabled></button></div>');
     flow.listNode = flow.node;
     flow.node.addEventListener('change', (e) => onTick(flow, e));
+    let queued = false;
+    part(flow, 'loItems').addEventListener('scroll', () => {
+        if (queued)
+            return;
+        queued = true;
+        requestAnimationFrame(() => {
+            queued = false;
+            onItemsScroll(flow);
+        });
+    });
     renderItemList(flow);
 }
 
