@@ -5,6 +5,12 @@
 #   add     registers one more program, "刷新后出现的程序" (what F5 must pick up)
 #   remove  takes it away again
 #   names   prints the names the seeded programs are listed under, as a JSON array
+#   journey adds the programs of the uninstall journey: "Journey 工具", whose uninstaller (a batch
+#           file run by cmd.exe) removes its folder and Uninstall key, exits with 3 and leaves a
+#           folder under AppData and a key under HKCU\Software behind; "Batch 一" and "Batch 三"
+#           with working uninstallers and "Batch 二" whose uninstaller is missing; sentinels of
+#           another vendor beside the leftovers
+#   journey-state  prints what of that exists now, as a JSON object
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 prefix=$(realpath -m "$1")
@@ -20,6 +26,16 @@ import_reg() {
     python3 -c 'import sys; open(sys.argv[1], "w", encoding="utf-16").write(sys.stdin.read().replace("\n", "\r\n"))' \
         "$drive/live-programs.reg"
     tools/wine-run "$prefix" regedit /s 'C:\live-programs.reg'
+}
+
+# The profile's Roaming folder (Wine names the profile after the Unix user).
+journey_roaming() {
+    local d
+    for d in "$drive"/users/*/AppData/Roaming; do
+        case "$d" in */users/Public/*) continue ;; esac
+        echo "$d"
+        return
+    done
 }
 
 case "${2:-}" in
@@ -84,6 +100,70 @@ Windows Registry Editor Version 5.00
 "UninstallString"="C:\\\\Refresh\\\\u.exe"
 REG
     ;;
+journey)
+    # The profile's links into the host's home become real folders, so no scan or cleaning of
+    # the profile can reach the host.
+    for link in "$drive"/users/*/{Desktop,Documents,Downloads,Music,Pictures,Videos}; do
+        if [ -L "$link" ]; then
+            rm "$link"
+            mkdir -p "$link"
+        fi
+    done
+    roaming=$(journey_roaming)
+    rm -rf "$drive/LivePrograms/Journey" "$drive/LiveUninstallers" "$roaming/JourneyTool" "$roaming/OtherVendor"
+    mkdir -p "$drive/LivePrograms/Journey" "$drive/LiveUninstallers" "$roaming/JourneyTool" "$roaming/OtherVendor"
+    echo data >"$drive/LivePrograms/Journey/journey.dat"
+    echo settings >"$roaming/JourneyTool/settings.ini"
+    echo keep >"$roaming/OtherVendor/keep.txt"
+    printf '@echo off\r\nrd /s /q C:\\LivePrograms\\Journey\r\nreg delete "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\JourneyTool" /f >nul\r\nexit 3\r\n' \
+        >"$drive/LiveUninstallers/journey.cmd"
+    printf '@echo off\r\nreg delete "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\BatchOne" /f >nul\r\nexit 0\r\n' \
+        >"$drive/LiveUninstallers/b1.cmd"
+    printf '@echo off\r\necho ran>C:\\LiveUninstallers\\b3.ran\r\nexit 0\r\n' >"$drive/LiveUninstallers/b3.cmd"
+    import_reg <<REG
+Windows Registry Editor Version 5.00
+
+[$hkcu\\JourneyTool]
+"DisplayName"="Journey 工具"
+"Publisher"="Journey Soft"
+"DisplayVersion"="3.1"
+"InstallLocation"="C:\\\\LivePrograms\\\\Journey"
+"UninstallString"="C:\\\\windows\\\\system32\\\\cmd.exe /c C:\\\\LiveUninstallers\\\\journey.cmd"
+
+[HKEY_CURRENT_USER\\Software\\JourneyTool]
+"Setting"="1"
+
+[HKEY_CURRENT_USER\\Software\\OtherVendor]
+"Keep"="1"
+
+[$hkcu\\BatchOne]
+"InstallDate"="20240103"
+"DisplayName"="Batch 一"
+"UninstallString"="C:\\\\windows\\\\system32\\\\cmd.exe /c C:\\\\LiveUninstallers\\\\b1.cmd"
+
+[$hkcu\\BatchTwo]
+"InstallDate"="20240102"
+"DisplayName"="Batch 二"
+"UninstallString"="\\"C:\\\\LivePrograms\\\\Missing\\\\un.exe\\" /S"
+
+[$hkcu\\BatchThree]
+"InstallDate"="20240101"
+"DisplayName"="Batch 三"
+"UninstallString"="C:\\\\windows\\\\system32\\\\cmd.exe /c C:\\\\LiveUninstallers\\\\b3.cmd"
+REG
+    ;;
+journey-state)
+    roaming=$(journey_roaming)
+    has_key() { tools/wine-run "$prefix" reg query "$1" >/dev/null 2>&1 && echo true || echo false; }
+    has() { [ -e "$1" ] && echo true || echo false; }
+    printf '{"programDir":%s,"uninstallKey":%s,"appData":%s,"softwareKey":%s,"otherFile":%s,"otherKey":%s,"thirdRan":%s,"batchOneKey":%s}\n' \
+        "$(has "$drive/LivePrograms/Journey")" \
+        "$(has_key 'HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\JourneyTool')" \
+        "$(has "$roaming/JourneyTool")" "$(has_key 'HKCU\Software\JourneyTool')" \
+        "$(has "$roaming/OtherVendor/keep.txt")" "$(has_key 'HKCU\Software\OtherVendor')" \
+        "$(has "$drive/LiveUninstallers/b3.ran")" \
+        "$(has_key 'HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\BatchOne')"
+    ;;
 names)
     # The system component is not listed.
     echo '["Alpha 编辑器","Beta 播放器","<img src=x onerror=alert(1)>","Gamma","Big Suite 套件"]'
@@ -96,7 +176,7 @@ Windows Registry Editor Version 5.00
 REG
     ;;
 *)
-    echo "usage: wine-programs.sh PREFIX seed|add|remove|names" >&2
+    echo "usage: wine-programs.sh PREFIX seed|add|remove|names|journey|journey-state" >&2
     exit 2
     ;;
 esac
