@@ -4,7 +4,16 @@
 import assert from 'node:assert/strict';
 import {after, before, test} from 'node:test';
 
-import {launchBrowser, rowNames, serveUi, toastTexts, waitToast, watchPage} from './harness.mjs';
+import {
+    holdDemoScan,
+    launchBrowser,
+    releaseDemoScan,
+    rowNames,
+    serveUi,
+    toastTexts,
+    waitToast,
+    watchPage,
+} from './harness.mjs';
 
 let server;
 let browser;
@@ -44,10 +53,8 @@ test(
         await selectRow(page, '微信');
         // The demo scan waits for the test, so the scanning dialog is seen for sure; every log line
         // ever shown is counted.
+        await holdDemoScan(page);
         await page.evaluate(() => {
-            const found = window.appDebug.demo.scan;
-            window.appDebug.demo.scan = (job) =>
-                new Promise((resolve) => { window.__releaseScan = () => resolve(found(job)); });
             window.__logLines = 0;
             new MutationObserver((records) => {
                 for (const r of records)
@@ -74,8 +81,7 @@ test(
         assert.deepEqual(await steps(page), [ 'done:✓确认', 'active:2卸载', 'plain:3清理残留' ]);
         await page.waitForSelector('text=正在扫描残留文件与注册表项…', {timeout : 10000});
         assert.equal(await page.evaluate(() => window.__logLines), 7);
-        await page.waitForFunction(() => window.__releaseScan, null, {timeout : 10000});
-        await page.evaluate(() => window.__releaseScan());
+        await releaseDemoScan(page);
         await page.waitForSelector('#loItems');
 
         // The leftover list: tiles, high-confidence items ticked, the low one not.

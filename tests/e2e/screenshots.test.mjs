@@ -4,7 +4,7 @@
 import {mkdir} from 'node:fs/promises';
 import {after, before, test} from 'node:test';
 
-import {launchBrowser, serveUi, SHOT_DIR} from './harness.mjs';
+import {holdDemoScan, launchBrowser, releaseDemoScan, serveUi, SHOT_DIR} from './harness.mjs';
 
 let server;
 let browser;
@@ -50,11 +50,7 @@ test('screenshots of the main views and the uninstall flows', async () => {
     await page.click('.nav-btn[data-view="all"]');
     await page.evaluate(() => document.querySelector('#toastWrap').replaceChildren());
     // The demo scan waits for the test, so the scanning dialog can be taken at leisure.
-    await page.evaluate(() => {
-        const found = window.appDebug.demo.scan;
-        window.appDebug.demo.scan = (job) =>
-            new Promise((resolve) => { window.__releaseScan = () => resolve(found(job)); });
-    });
+    await holdDemoScan(page);
     await page.click('[data-dact="uninstall"]');
     await shot('07-flow-confirm');
     await page.click('[data-act="startProgress"]');
@@ -62,8 +58,7 @@ test('screenshots of the main views and the uninstall flows', async () => {
     await shot('08-flow-progress');
     await page.waitForSelector('text=正在扫描残留文件与注册表项…', {timeout : 10000});
     await shot('09-flow-scan');
-    await page.waitForFunction(() => window.__releaseScan, null, {timeout : 10000});
-    await page.evaluate(() => window.__releaseScan());
+    await releaseDemoScan(page);
     await page.waitForSelector('#loItems');
     await shot('10-flow-leftovers');
     await page.click('#btnClean');
@@ -73,6 +68,7 @@ test('screenshots of the main views and the uninstall flows', async () => {
     await page.evaluate(() => document.querySelector('#toastWrap').replaceChildren());
     await shot('12-flow-result');
     await page.click('[data-act="showHistory"]');
+    await page.waitForSelector('.hist-list, .empty-note');
     await shot('13-flow-history');
     await page.click('.dlg-foot [data-act="historyClose"]');
 
