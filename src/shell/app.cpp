@@ -13,7 +13,6 @@
 #include "platform/com.h"
 #include "platform/system_error.h"
 #include "platform/wide.h"
-#include "system/commands.h"
 #include "shell/answer_pump.h"
 #include "shell/content_type.h"
 #include "shell/embedded_assets.h"
@@ -25,6 +24,7 @@
 #include "shell/runtime_locator.h"
 #include "shell/webview_data_folder.h"
 #include "shell/webview_host.h"
+#include "system/commands.h"
 
 namespace pimbel::shell {
 
@@ -70,7 +70,8 @@ int run_app() {
     if (!runtime) {
         fatal_exit("未找到 WebView2 运行时，请先安装它");
     }
-    std::variant<RuntimeLibrary, std::string> loaded = RuntimeLibrary::load(runtime->library_path, runtime->kind);
+    std::variant<RuntimeLibrary, std::string> loaded =
+        RuntimeLibrary::load(runtime->library_path, runtime->kind);
     if (const auto* failure = std::get_if<std::string>(&loaded)) {
         fatal_exit(*failure);
     }

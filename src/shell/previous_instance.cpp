@@ -33,7 +33,8 @@ std::vector<ProcessEntry> snapshot_processes() {
     }
     PROCESSENTRY32W entry{};
     entry.dwSize = sizeof entry;
-    for (BOOL more = Process32FirstW(snapshot.get(), &entry); more; more = Process32NextW(snapshot.get(), &entry)) {
+    for (BOOL more = Process32FirstW(snapshot.get(), &entry); more;
+         more = Process32NextW(snapshot.get(), &entry)) {
         entry.szExeFile[MAX_PATH - 1] = L'\0';
         entries.push_back({entry.th32ProcessID, entry.th32ParentProcessID,
                            core::to_lower(platform::from_wide(entry.szExeFile))});

@@ -52,8 +52,8 @@ bool at_least_minimum(const std::optional<RuntimeVersion>& version) {
 
 bool is_absolute(std::string_view path) {
     const char drive = path.empty() ? '\0' : path[0];
-    return path.size() >= 3 && ((drive >= 'A' && drive <= 'Z') || (drive >= 'a' && drive <= 'z')) && path[1] == ':' &&
-           (path[2] == '\\' || path[2] == '/');
+    return path.size() >= 3 && ((drive >= 'A' && drive <= 'Z') || (drive >= 'a' && drive <= 'z')) &&
+           path[1] == ':' && (path[2] == '\\' || path[2] == '/');
 }
 
 // A fixed-version folder's runtime: its library and version, or none when it holds no usable one.
@@ -175,7 +175,8 @@ std::vector<RuntimeRegistration> evergreen_registrations(const RuntimeProbe& pro
             const std::string_view path = without_trailing_separators(core::unquote(*folder));
             const std::size_t slash = path.find_last_of("\\/");
             if (slash != std::string_view::npos) {
-                registrations.push_back({std::string(path.substr(slash + 1)), std::string(path.substr(0, slash))});
+                registrations.push_back(
+                    {std::string(path.substr(slash + 1)), std::string(path.substr(0, slash))});
             }
         }
     }

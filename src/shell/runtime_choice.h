@@ -51,7 +51,8 @@ enum class RegistryHive { machine, user };
 // Everything discovery asks of the machine.
 struct RuntimeProbe {
     // A text value, or none when the key or the value is missing.
-    std::function<std::optional<std::string>(RegistryHive hive, const std::string& key, const std::string& value)>
+    std::function<std::optional<std::string>(RegistryHive hive, const std::string& key,
+                                             const std::string& value)>
         read_text;
     // WEBVIEW2_BROWSER_EXECUTABLE_FOLDER, when set.
     std::optional<std::string> folder_override;

@@ -12,7 +12,8 @@ constexpr char entry_name[] = "CreateWebViewEnvironmentWithOptionsInternal";
 
 } // namespace
 
-std::variant<RuntimeLibrary, std::string> RuntimeLibrary::load(const std::string& library_path, RuntimeKind kind) {
+std::variant<RuntimeLibrary, std::string> RuntimeLibrary::load(const std::string& library_path,
+                                                               RuntimeKind kind) {
     // The altered search path lets the library find the files it depends on beside itself.
     platform::unique_hmodule module(
         LoadLibraryExW(platform::to_wide(library_path).c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));

@@ -17,7 +17,8 @@ namespace pimbel::shell {
 
 namespace {
 
-std::optional<std::string> read_registry_text(RegistryHive hive, const std::string& key, const std::string& value) {
+std::optional<std::string> read_registry_text(RegistryHive hive, const std::string& key,
+                                              const std::string& value) {
     const platform::unique_hkey opened = platform::open_key(
         hive == RegistryHive::machine ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER, platform::to_wide(key));
     if (!opened) {
@@ -42,8 +43,10 @@ std::optional<std::string> library_version(const std::string& path) {
         length < sizeof(VS_FIXEDFILEINFO)) {
         return std::nullopt;
     }
-    return std::to_string(HIWORD(info->dwFileVersionMS)) + "." + std::to_string(LOWORD(info->dwFileVersionMS)) +
-           "." + std::to_string(HIWORD(info->dwFileVersionLS)) + "." + std::to_string(LOWORD(info->dwFileVersionLS));
+    return std::to_string(HIWORD(info->dwFileVersionMS)) + "." +
+           std::to_string(LOWORD(info->dwFileVersionMS)) + "." +
+           std::to_string(HIWORD(info->dwFileVersionLS)) + "." +
+           std::to_string(LOWORD(info->dwFileVersionLS));
 }
 
 } // namespace

@@ -94,7 +94,8 @@ struct ICoreWebView2NewWindowRequestedEventHandler : IUnknown {
 
 struct ICoreWebView2ProcessFailedEventHandler : IUnknown {
     static constexpr IID iid{0x79e0aea4, 0x990b, 0x42d9, {0xaa, 0x1d, 0x0f, 0xcc, 0x2e, 0x5b, 0xc7, 0xf1}};
-    virtual HRESULT STDMETHODCALLTYPE Invoke(ICoreWebView2* sender, ICoreWebView2ProcessFailedEventArgs* args) = 0;
+    virtual HRESULT STDMETHODCALLTYPE Invoke(ICoreWebView2* sender,
+                                             ICoreWebView2ProcessFailedEventArgs* args) = 0;
 };
 
 // Implemented by us and read by the runtime while it creates the environment: complete.

@@ -64,7 +64,9 @@ struct WebViewHost::State : std::enable_shared_from_this<WebViewHost::State> {
     EventToken new_window_token{};
     EventToken failure_token{};
 
-    void fail(const char* step, HRESULT result) { fail_with(std::string(step) + platform::hresult_text(result)); }
+    void fail(const char* step, HRESULT result) {
+        fail_with(std::string(step) + platform::hresult_text(result));
+    }
 
     void fail_with(std::string reason) {
         if (closed) {

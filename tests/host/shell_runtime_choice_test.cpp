@@ -100,7 +100,7 @@ struct Machine {
             .file_version = [this](const std::string& path) -> std::optional<std::string> {
                 const auto found = files.find(path);
                 return found == files.end() || found->second.empty() ? std::nullopt
-                                                                      : std::optional(found->second);
+                                                                     : std::optional(found->second);
             },
         };
     }
@@ -121,8 +121,8 @@ std::string fixed_library(const std::string& folder) {
     return folder + "\\EBWebView\\x64\\EmbeddedBrowserWebView.dll";
 }
 
-void add_client(Machine& m, RegistryHive hive, const char* software, const char* channel, const std::string& version,
-                const std::string& location) {
+void add_client(Machine& m, RegistryHive hive, const char* software, const char* channel,
+                const std::string& version, const std::string& location) {
     m.values[{hive, clients(software, channel), "pv"}] = version;
     m.values[{hive, clients(software, channel), "location"}] = location;
     m.files[runtime_library_path(location, version)] = "";
@@ -144,25 +144,26 @@ TEST(RuntimeDiscovery, EverySourceAndTheNewestWins) {
         return m;
     };
     const Case cases[] = {
-        {"stable, machine wide in the 32-bit location",
-         machine_with([&](Machine& m) { add_client(m, machine, "SOFTWARE\\WOW6432Node\\", stable, "120.0.1.2", app); }),
+        {"stable, machine wide in the 32-bit location", machine_with([&](Machine& m) {
+             add_client(m, machine, "SOFTWARE\\WOW6432Node\\", stable, "120.0.1.2", app);
+         }),
          "120.0.1.2", nullptr, RuntimeKind::evergreen},
-        {"a newer beta beats stable",
-         machine_with([&](Machine& m) {
+        {"a newer beta beats stable", machine_with([&](Machine& m) {
              add_client(m, machine, "SOFTWARE\\WOW6432Node\\", stable, "120.0.1.2", app);
              add_client(m, user, "Software\\", beta, "121.0.1.0", "C:\\Beta");
          }),
          "121.0.1.0", nullptr, RuntimeKind::evergreen},
-        {"stable first on equal versions",
-         machine_with([&](Machine& m) {
+        {"stable first on equal versions", machine_with([&](Machine& m) {
              add_client(m, user, "Software\\", canary, "120.0.1.2", "C:\\Canary");
              add_client(m, user, "Software\\", stable, "120.0.1.2", "C:\\Stable");
          }),
-         "120.0.1.2", "C:\\Stable\\120.0.1.2\\EBWebView\\x64\\EmbeddedBrowserWebView.dll", RuntimeKind::evergreen},
+         "120.0.1.2", "C:\\Stable\\120.0.1.2\\EBWebView\\x64\\EmbeddedBrowserWebView.dll",
+         RuntimeKind::evergreen},
         {"the client state names the version folder when the location is missing",
          machine_with([&](Machine& m) {
              m.values[{machine, clients("SOFTWARE\\WOW6432Node\\", stable), "pv"}] = "122.0.5.6";
-             m.values[{machine, client_state("SOFTWARE\\WOW6432Node\\", stable), "EBWebView"}] = app + "\\122.0.5.6";
+             m.values[{machine, client_state("SOFTWARE\\WOW6432Node\\", stable), "EBWebView"}] =
+                 app + "\\122.0.5.6";
              m.files[runtime_library_path(app, "122.0.5.6")] = "";
          }),
          "122.0.5.6", nullptr, RuntimeKind::evergreen},
@@ -194,8 +195,7 @@ TEST(RuntimeDiscovery, EverySourceAndTheNewestWins) {
          }),
          "121.0.2.3", "D:\\Fixed\\121.0.2.3\\EBWebView\\x64\\EmbeddedBrowserWebView.dll",
          RuntimeKind::fixed_version},
-        {"a policy folder without the library, or on the network, is skipped",
-         machine_with([&](Machine& m) {
+        {"a policy folder without the library, or on the network, is skipped", machine_with([&](Machine& m) {
              m.values[{machine, policy, "PimbelClean.exe"}] = "D:\\Empty";
              m.values[{user, policy, "PimbelClean.exe"}] = "\\\\server\\share\\120.0.2.3";
              m.files[fixed_library("\\\\server\\share\\120.0.2.3")] = "";

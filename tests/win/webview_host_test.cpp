@@ -28,7 +28,8 @@ namespace fs = std::filesystem;
 using platform::unique_handle;
 
 constexpr wchar_t client_key[] = L"Microsoft\\EdgeUpdate\\Clients\\{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}";
-constexpr wchar_t beta_client_key[] = L"Microsoft\\EdgeUpdate\\Clients\\{2CD8A007-E189-409D-A2C8-9AF4EF3C72AA}";
+constexpr wchar_t beta_client_key[] =
+    L"Microsoft\\EdgeUpdate\\Clients\\{2CD8A007-E189-409D-A2C8-9AF4EF3C72AA}";
 constexpr wchar_t client_state_key[] =
     L"Microsoft\\EdgeUpdate\\ClientState\\{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}";
 constexpr wchar_t policy_key[] = L"Software\\Policies\\Microsoft\\Edge\\WebView2";
@@ -173,7 +174,9 @@ protected:
         set_string(HKEY_CURRENT_USER, key, L"location", location);
     }
     static std::wstring fake_runtime_root() { return exe_folder() + L"\\..\\fake_runtime"; }
-    static void register_fake_runtime() { register_runtime(fake_runtime_root(), platform::to_wide(fake_version)); }
+    static void register_fake_runtime() {
+        register_runtime(fake_runtime_root(), platform::to_wide(fake_version));
+    }
 
     std::vector<std::string> log_lines() const { return lines_of(read_file(log_)); }
 
@@ -325,8 +328,8 @@ TEST_F(WebViewHostTest, HostsThePageThroughTheFakeRuntimeFromStartToClose) {
     // left with no reference of our own, every object of the runtime's released.
     const int closed = find_line(log, "close", closing);
     ASSERT_NE(closed, -1) << all;
-    for (const char* handler :
-         {"WebResourceRequested", "NavigationStarting", "WebMessageReceived", "NewWindowRequested", "ProcessFailed"}) {
+    for (const char* handler : {"WebResourceRequested", "NavigationStarting", "WebMessageReceived",
+                                "NewWindowRequested", "ProcessFailed"}) {
         const int released = find_line(log, std::string("released ") + handler + " handler: 0", closing);
         EXPECT_NE(released, -1) << handler << "\n" << all;
         EXPECT_LT(released, closed) << handler;
@@ -505,15 +508,15 @@ TEST_F(WebViewHostTest, ReloadsAfterAPageCrashAndRecreatesTheViewAfterABrowserCr
         EXPECT_EQ(count_prefix(log, "reload"), c.reloads) << scenario << all;
         // The page answered before the crash, is told it was reloaded when it talks again, and is
         // answered again by the same window.
-        const int before = find_line(log, "post ui {"id":1,"ok":true,"result":"2.0.0"}");
+        const int before = find_line(log, R"(post ui {"id":1,"ok":true,"result":"2.0.0"})");
         const int crash = find_prefix(log, "process failed kind=", before);
-        const int notice = find_line(log, "post ui {"notice":"reloaded"}", crash);
-        const int after = find_line(log, "post ui {"id":2,"ok":true,"result":"2.0.0"}", notice);
+        const int notice = find_line(log, R"(post ui {"notice":"reloaded"})", crash);
+        const int after = find_line(log, R"(post ui {"id":2,"ok":true,"result":"2.0.0"})", notice);
         EXPECT_NE(before, -1) << scenario << all;
         EXPECT_NE(crash, -1) << scenario << all;
         EXPECT_NE(notice, -1) << scenario << all;
         EXPECT_NE(after, -1) << scenario << all;
-        EXPECT_EQ(count_prefix(log, "post ui {"notice""), 1) << scenario << all;
+        EXPECT_EQ(count_prefix(log, R"(post ui {"notice")"), 1) << scenario << all;
         if (c.environments == 2) {
             // The dead browser's view is let go before the new one is made.
             const int old_closed = find_line(log, "close", crash);
@@ -535,10 +538,8 @@ TEST_F(WebViewHostTest, GivesUpWithTheFatalMessageAfterRepeatedCrashes) {
         int count;
     };
     const Case cases[] = {
-        {L"render-loop", "澄岚无法运行：网页视图的页面进程反复意外结束，已停止重新加载页面
-", "reload", 3},
-        {L"browser-loop", "澄岚无法运行：网页视图的浏览器进程反复意外结束，已停止重新创建网页视图
-",
+        {L"render-loop", "澄岚无法运行：网页视图的页面进程反复意外结束，已停止重新加载页面\n", "reload", 3},
+        {L"browser-loop", "澄岚无法运行：网页视图的浏览器进程反复意外结束，已停止重新创建网页视图\n",
          "create environment:", 4},
     };
     for (const Case& c : cases) {
@@ -561,14 +562,15 @@ TEST_F(WebViewHostTest, TriesTheEnvironmentOnceMoreWhenItsCreationFails) {
     const std::vector<std::string> log = log_lines();
     EXPECT_EQ(run.exit_code, 0u) << run.err << joined(log);
     EXPECT_EQ(count_prefix(log, "create environment:"), 2) << joined(log);
-    EXPECT_NE(find_line(log, "post ui {"id":1,"ok":true,"result":"2.0.0"}"), -1) << joined(log);
+    EXPECT_NE(find_line(log, R"(post ui {"id":1,"ok":true,"result":"2.0.0"})"), -1) << joined(log);
     expect_everything_released(log);
 }
 
 TEST_F(WebViewHostTest, KeepsElevatedRunsInADataFolderOfTheirOwn) {
     for (const bool elevated : {false, true}) {
         const shell::DataFolder folder = shell::prepare_webview_data_folder(elevated);
-        const fs::path expected = local_ / "PimbelUninstaller" / (elevated ? "WebView2-elevated" : "WebView2");
+        const fs::path expected =
+            local_ / "PimbelUninstaller" / (elevated ? "WebView2-elevated" : "WebView2");
         EXPECT_EQ(folder.failure, "") << elevated;
         EXPECT_EQ(fs::path(folder.path), expected) << elevated;
         EXPECT_TRUE(fs::is_directory(expected)) << elevated;
@@ -592,11 +594,13 @@ TEST_F(WebViewHostTest, FindsTheRuntimeThroughEveryRegistrationForm) {
          },
          0},
         {"the client state's version folder",
-         [&] { set_string(HKEY_CURRENT_USER, std::wstring(L"Software\\") + client_state_key, L"EBWebView", fixed_folder); },
+         [&] {
+             set_string(HKEY_CURRENT_USER, std::wstring(L"Software\\") + client_state_key, L"EBWebView",
+                        fixed_folder);
+         },
          0},
         {"a fixed-version folder from the environment",
-         [&] { SetEnvironmentVariableW(L"WEBVIEW2_BROWSER_EXECUTABLE_FOLDER", fixed_folder.c_str()); },
-         1},
+         [&] { SetEnvironmentVariableW(L"WEBVIEW2_BROWSER_EXECUTABLE_FOLDER", fixed_folder.c_str()); }, 1},
         {"a fixed-version folder from policy, after an environment folder pointing nowhere",
          [&] {
              SetEnvironmentVariableW(L"WEBVIEW2_BROWSER_EXECUTABLE_FOLDER", L"C:\\nowhere");
@@ -616,7 +620,9 @@ TEST_F(WebViewHostTest, FindsTheRuntimeThroughEveryRegistrationForm) {
         EXPECT_EQ(run.exit_code, 0u) << c.what << ": " << run.err << joined(log);
         EXPECT_NE(find_prefix(log, "create environment: check=1 kind=" + std::to_string(c.kind) + " "), -1)
             << c.what << joined(log);
-        EXPECT_NE(find_line(log, std::string("options: version=") + fake_version + " arguments= language= sso=0"), -1)
+        EXPECT_NE(
+            find_line(log, std::string("options: version=") + fake_version + " arguments= language= sso=0"),
+            -1)
             << c.what << joined(log);
     }
     SetEnvironmentVariableW(L"WEBVIEW2_BROWSER_EXECUTABLE_FOLDER", nullptr);

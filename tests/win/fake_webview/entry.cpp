@@ -59,7 +59,8 @@ extern "C" __declspec(dllexport) HRESULT STDMETHODCALLTYPE CreateWebViewEnvironm
     held_options->hold(options, "options (creation)");
     const int creation = next_environment_creation();
     post_task([held, held_options, creation] {
-        if (scenario_name() == "fail-environment" || (scenario_name() == "fail-environment-once" && creation == 1)) {
+        if (scenario_name() == "fail-environment" ||
+            (scenario_name() == "fail-environment-once" && creation == 1)) {
             held->get()->Invoke(E_ACCESSDENIED, nullptr);
         } else {
             auto* environment = new FakeEnvironment(held_options->get());
