@@ -4,12 +4,12 @@
 
 namespace pimbel::platform {
 
-std::variant<std::wstring, std::uint32_t> executable_path() {
+Result<std::wstring> executable_path() {
     std::wstring path(MAX_PATH, L'\0');
     while (true) {
         const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
         if (length == 0) {
-            return static_cast<std::uint32_t>(GetLastError());
+            return Failure{GetLastError()};
         }
         // A full buffer means the name was cut: grow and ask again.
         if (length < path.size()) {
@@ -17,7 +17,7 @@ std::variant<std::wstring, std::uint32_t> executable_path() {
             return path;
         }
         if (path.size() >= 32768) {
-            return static_cast<std::uint32_t>(ERROR_INSUFFICIENT_BUFFER);
+            return Failure{ERROR_INSUFFICIENT_BUFFER};
         }
         path.resize(path.size() * 2);
     }

@@ -22,6 +22,10 @@ std::string system_error_text(std::uint32_t code) {
     return std::string(core::trim_end(message)) + " (os error " + std::to_string(code) + ")";
 }
 
+SystemError system_error(std::uint32_t code) {
+    return {code, system_error_text(code)};
+}
+
 std::string last_error_text() {
     return system_error_text(GetLastError());
 }

@@ -5,7 +5,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <variant>
 
 #include "bridge/app_state.h"
 #include "bridge/command_table.h"
@@ -68,14 +67,13 @@ int run_app() {
     if (!runtime) {
         fatal_exit("未找到 WebView2 运行时，请先安装它");
     }
-    std::variant<RuntimeLibrary, std::string> loaded = RuntimeLibrary::load(runtime->library_path);
-    if (const auto* failure = std::get_if<std::string>(&loaded)) {
-        fatal_exit(*failure);
+    const auto library = RuntimeLibrary::load(runtime->library_path);
+    if (!library) {
+        fatal_exit(library.error());
     }
-    const RuntimeLibrary& library = std::get<RuntimeLibrary>(loaded);
-    const DataFolder data_folder = prepare_webview_data_folder();
-    if (!data_folder.failure.empty()) {
-        fatal_exit(data_folder.failure);
+    const auto data_folder = prepare_webview_data_folder();
+    if (!data_folder) {
+        fatal_exit(data_folder.error());
     }
 
     bridge::AppState state;
@@ -135,7 +133,7 @@ int run_app() {
                           });
     host->set_bounds(window->content_rect());
     window->show();
-    host->start(library, data_folder.path, platform::to_wide(runtime->version),
+    host->start(*library, *data_folder, platform::to_wide(runtime->version),
                 std::string(main_window_config.page));
 
     MSG message;
