@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 
+#include "platform/sized_buffer.h"
 #include "platform/unique_handle.h"
 
 namespace pimbel::platform {
@@ -106,18 +107,10 @@ void create_folders(const std::wstring& path) {
 }
 
 std::wstring temporary_folder() {
-    std::wstring path(MAX_PATH + 1, L'\0');
-    while (true) {
-        const DWORD length = GetTempPathW(static_cast<DWORD>(path.size()), path.data());
-        if (length == 0) {
-            return {};
-        }
-        if (length < path.size()) {
-            path.resize(length);
-            return path;
-        }
-        path.resize(length + 1);
-    }
+    auto path = read_sized<std::wstring>(MAX_PATH + 1, [](std::wstring& buffer) {
+        return length_answer(GetTempPathW(static_cast<DWORD>(buffer.size()), buffer.data()), buffer.size());
+    });
+    return path ? std::move(path).value() : std::wstring();
 }
 
 } // namespace pimbel::platform

@@ -1,5 +1,6 @@
 #include "platform/final_path.h"
 
+#include "platform/sized_buffer.h"
 #include "platform/system_error.h"
 #include "platform/unique_handle.h"
 #include "platform/wide.h"
@@ -7,20 +8,11 @@
 namespace pimbel::platform {
 
 Result<std::wstring> handle_final_path(HANDLE handle) {
-    std::wstring buffer(512, L'\0');
-    while (true) {
+    return read_sized<std::wstring>(512, [handle](std::wstring& buffer) {
         const DWORD length = GetFinalPathNameByHandleW(
             handle, buffer.data(), static_cast<DWORD>(buffer.size()), FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-        if (length == 0) {
-            return Failure{last_error_code()};
-        }
-        if (length < buffer.size()) {
-            buffer.resize(length);
-            return buffer;
-        }
-        // Too small: length is the size needed, terminating NUL included.
-        buffer.resize(length);
-    }
+        return length_answer(length, buffer.size());
+    });
 }
 
 Result<std::string> canonical_path(std::string_view path) {
