@@ -111,7 +111,8 @@ LaunchResult launch_program(const std::string& program, const std::vector<std::s
                         CREATE_UNICODE_ENVIRONMENT, nullptr, nullptr, &startup, &info)) {
         return platform::Failure{platform::system_error(GetLastError())};
     }
-    CloseHandle(info.hThread);
+    // Only the process is waited for; its first thread's handle is let go at once.
+    const platform::unique_handle thread(info.hThread);
     return platform::unique_handle(info.hProcess);
 }
 
