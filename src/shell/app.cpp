@@ -18,10 +18,12 @@
 #include "shell/fatal.h"
 #include "shell/main_window.h"
 #include "shell/page_router.h"
+#include "shell/previous_instance.h"
 #include "shell/runtime_library.h"
 #include "shell/runtime_locator.h"
 #include "shell/webview_data_folder.h"
 #include "shell/webview_host.h"
+#include "system/commands.h"
 
 namespace pimbel::shell {
 
@@ -67,13 +69,17 @@ int run_app() {
     if (!runtime) {
         fatal_exit("未找到 WebView2 运行时，请先安装它");
     }
-    const auto library = RuntimeLibrary::load(runtime->library_path);
+    const auto library = RuntimeLibrary::load(runtime->library_path, runtime->kind);
     if (!library) {
         fatal_exit(library.error());
     }
-    const auto data_folder = prepare_webview_data_folder();
+    const bool elevated = system::running_elevated();
+    const auto data_folder = prepare_webview_data_folder(elevated);
     if (!data_folder) {
         fatal_exit(data_folder.error());
+    }
+    if (elevated) {
+        wait_for_previous_instance();
     }
 
     bridge::AppState state;
