@@ -12,8 +12,8 @@ namespace pimbel::system {
 namespace {
 
 void start_explorer(const std::string& argument, Launcher& launcher) {
-    if (const auto error = launcher.start_process(explorer_command_line(argument))) {
-        throw core::CommandError(platform::system_error_text(*error));
+    if (const auto started = launcher.start_process(explorer_command_line(argument)); !started) {
+        throw core::CommandError(platform::system_error_text(started.error()));
     }
 }
 

@@ -37,12 +37,11 @@ template <typename Get> std::wstring folder_from(Get get) {
 
 std::wstring own_folder() {
     const auto path = platform::executable_path();
-    const auto* text = std::get_if<std::wstring>(&path);
-    if (text == nullptr) {
+    if (!path) {
         return {};
     }
-    const std::size_t slash = text->find_last_of(L"\\/");
-    return slash == std::wstring::npos ? std::wstring() : text->substr(0, slash);
+    const std::size_t slash = path->find_last_of(L"\\/");
+    return slash == std::wstring::npos ? std::wstring() : path->substr(0, slash);
 }
 
 std::vector<std::wstring> search_folders() {
@@ -70,11 +69,10 @@ std::vector<std::wstring> search_folders() {
 
 } // namespace
 
-std::optional<std::wstring> resolve_program(const std::string& program, std::string& error_text) {
+platform::Result<std::wstring, std::string> resolve_program(const std::string& program) {
     const std::wstring wide = platform::to_wide(program);
     if (wide.empty() || is_separator(wide.back())) {
-        error_text = "program path has no file name";
-        return std::nullopt;
+        return platform::Failure{"program path has no file name"};
     }
     if (wide.find_first_of(L"\\/") != std::wstring::npos) {
         if (!core::ends_with_ascii_ci(program, ".exe") && exists(wide + L".exe")) {
@@ -97,15 +95,13 @@ std::optional<std::wstring> resolve_program(const std::string& program, std::str
             return candidate;
         }
     }
-    error_text = "program not found";
-    return std::nullopt;
+    return platform::Failure{"program not found"};
 }
 
 LaunchResult launch_program(const std::string& program, const std::vector<std::string>& args) {
-    LaunchResult result;
-    const auto resolved = resolve_program(program, result.error_text);
+    const auto resolved = resolve_program(program);
     if (!resolved) {
-        return result;
+        return platform::Failure{platform::SystemError{0, resolved.error()}};
     }
     std::wstring command_line = platform::to_wide(build_command_line(platform::from_wide(*resolved), args));
     STARTUPINFOW startup{};
@@ -113,13 +109,11 @@ LaunchResult launch_program(const std::string& program, const std::vector<std::s
     PROCESS_INFORMATION info{};
     if (!CreateProcessW(resolved->c_str(), command_line.data(), nullptr, nullptr, FALSE,
                         CREATE_UNICODE_ENVIRONMENT, nullptr, nullptr, &startup, &info)) {
-        result.error = GetLastError();
-        result.error_text = platform::system_error_text(result.error);
-        return result;
+        return platform::Failure{platform::system_error(GetLastError())};
     }
-    CloseHandle(info.hThread);
-    result.process.reset(info.hProcess);
-    return result;
+    // Only the process is waited for; its first thread's handle is let go at once.
+    const platform::unique_handle thread(info.hThread);
+    return platform::unique_handle(info.hProcess);
 }
 
 } // namespace pimbel::uninstall

@@ -51,15 +51,15 @@ UninstallResult run_uninstaller(const std::string& command, const std::string& i
     }
     const auto start = std::chrono::steady_clock::now();
     const LaunchResult launched = launch_program(parsed.program, parsed.args);
-    if (!launched.process) {
-        if (launched.error == elevation_required) {
+    if (!launched) {
+        if (launched.error().code == elevation_required) {
             throw core::CommandError("该卸载程序需要管理员权限，请点击标题栏「以管理员身份重启」后重试。");
         }
-        throw core::CommandError("无法启动卸载程序：" + launched.error_text);
+        throw core::CommandError("无法启动卸载程序：" + launched.error().text);
     }
     DWORD exit_code = 0;
-    if (WaitForSingleObject(launched.process.get(), INFINITE) != WAIT_OBJECT_0 ||
-        !GetExitCodeProcess(launched.process.get(), &exit_code)) {
+    if (WaitForSingleObject(launched->get(), INFINITE) != WAIT_OBJECT_0 ||
+        !GetExitCodeProcess(launched->get(), &exit_code)) {
         throw core::CommandError("等待卸载程序退出失败：" + platform::last_error_text());
     }
     const auto elapsed = std::chrono::steady_clock::now() - start;

@@ -47,9 +47,9 @@ TEST(Launch, QuotingRoundTripsThroughCommandLineToArgvW) {
 }
 
 DWORD wait_exit(const LaunchResult& launched) {
-    WaitForSingleObject(launched.process.get(), INFINITE);
+    WaitForSingleObject(launched->get(), INFINITE);
     DWORD code = 0;
-    GetExitCodeProcess(launched.process.get(), &code);
+    GetExitCodeProcess(launched->get(), &code);
     return code;
 }
 
@@ -60,32 +60,31 @@ TEST(Launch, ChildGetsTheExactArgumentsAndItsExitCode) {
     const std::string fake = platform::from_wide(testing::exe_folder()) + "\\fake_uninstaller.exe";
     const std::vector<std::string> args = {"/S", "", "a b", "tail\\", "q\"x", "卸载"};
     const LaunchResult launched = launch_program(fake, args);
-    ASSERT_TRUE(launched.process) << launched.error_text;
+    ASSERT_TRUE(launched.ok()) << launched.error().text;
     EXPECT_EQ(wait_exit(launched), 3010u);
     EXPECT_EQ(read_file(log), "/S\n\na b\ntail\\\nq\"x\n卸载\n");
 
     // Status codes come back whole; the runner reads them as signed numbers.
     SetEnvironmentVariableW(L"PIMBEL_FAKE_EXIT", L"0xC0000005");
     const LaunchResult crashed = launch_program(fake, {});
-    ASSERT_TRUE(crashed.process);
+    ASSERT_TRUE(crashed.ok());
     EXPECT_EQ(static_cast<std::int32_t>(wait_exit(crashed)), -1073741819);
 
     // A path without ".exe" runs the ".exe" beside it.
     const LaunchResult bare = launch_program(fake.substr(0, fake.size() - 4), {});
-    EXPECT_TRUE(bare.process) << bare.error_text;
+    EXPECT_TRUE(bare.ok()) << bare.error().text;
     SetEnvironmentVariableW(L"PIMBEL_FAKE_LOG", nullptr);
 }
 
 TEST(Launch, ResolvesBareNamesAndReportsFailures) {
-    std::string error;
     // A bare name without a dot is found in the system folder with ".exe" appended.
-    const auto msiexec = resolve_program("msiexec", error);
-    ASSERT_TRUE(msiexec) << error;
+    const auto msiexec = resolve_program("msiexec");
+    ASSERT_TRUE(msiexec.ok()) << msiexec.error();
     EXPECT_TRUE(platform::from_wide(*msiexec).ends_with("\\system32\\msiexec.exe"))
         << platform::from_wide(*msiexec);
     // This program's own folder comes first.
-    const auto own = resolve_program("fake_uninstaller", error);
-    ASSERT_TRUE(own);
+    const auto own = resolve_program("fake_uninstaller");
+    ASSERT_TRUE(own.ok());
     EXPECT_EQ(*own, testing::exe_folder() + L"\\fake_uninstaller.exe");
 
     const std::pair<const char*, const char*> failures[] = {
@@ -95,13 +94,13 @@ TEST(Launch, ResolvesBareNamesAndReportsFailures) {
     };
     for (const auto& [program, text] : failures) {
         const LaunchResult r = launch_program(program, {});
-        EXPECT_FALSE(r.process);
-        EXPECT_EQ(r.error_text, text);
+        ASSERT_FALSE(r.ok());
+        EXPECT_EQ(r.error().text, text);
     }
     const LaunchResult missing = launch_program("C:\\Missing\\un.exe", {});
-    EXPECT_FALSE(missing.process);
-    EXPECT_NE(missing.error, 0u);
-    EXPECT_NE(missing.error_text.find(" (os error " + std::to_string(missing.error) + ")"),
+    ASSERT_FALSE(missing.ok());
+    EXPECT_NE(missing.error().code, 0u);
+    EXPECT_NE(missing.error().text.find(" (os error " + std::to_string(missing.error().code) + ")"),
               std::string::npos);
 }
 

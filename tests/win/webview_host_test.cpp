@@ -568,11 +568,11 @@ TEST_F(WebViewHostTest, TriesTheEnvironmentOnceMoreWhenItsCreationFails) {
 
 TEST_F(WebViewHostTest, KeepsElevatedRunsInADataFolderOfTheirOwn) {
     for (const bool elevated : {false, true}) {
-        const shell::DataFolder folder = shell::prepare_webview_data_folder(elevated);
+        const auto folder = shell::prepare_webview_data_folder(elevated);
         const fs::path expected =
             local_ / "PimbelUninstaller" / (elevated ? "WebView2-elevated" : "WebView2");
-        EXPECT_EQ(folder.failure, "") << elevated;
-        EXPECT_EQ(fs::path(folder.path), expected) << elevated;
+        ASSERT_TRUE(folder.ok()) << folder.error();
+        EXPECT_EQ(fs::path(*folder), expected) << elevated;
         EXPECT_TRUE(fs::is_directory(expected)) << elevated;
     }
 }

@@ -21,7 +21,7 @@ void require_wine() {
 }
 
 std::wstring exe_folder() {
-    const std::wstring path = std::get<std::wstring>(platform::executable_path());
+    const std::wstring path = platform::executable_path().value();
     return path.substr(0, path.find_last_of(L'\\'));
 }
 

@@ -1,8 +1,8 @@
-#include "shell/web_resource.h"
+#include "page/web_resource.h"
 
-#include "shell/page_origin.h"
+#include "page/page_origin.h"
 
-namespace pimbel::shell {
+namespace pimbel::page {
 
 ResourceAnswer answer_resource_request(std::string_view url, std::string_view default_file,
                                        const PageFileSource& files) {
@@ -21,4 +21,4 @@ ResourceAnswer answer_resource_request(std::string_view url, std::string_view de
     return {200, "OK", std::move(headers), file->bytes};
 }
 
-} // namespace pimbel::shell
+} // namespace pimbel::page

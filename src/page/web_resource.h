@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace pimbel::shell {
+namespace pimbel::page {
 
 struct PageFile {
     std::string_view bytes;
@@ -27,4 +27,4 @@ struct ResourceAnswer {
 ResourceAnswer answer_resource_request(std::string_view url, std::string_view default_file,
                                        const PageFileSource& files);
 
-} // namespace pimbel::shell
+} // namespace pimbel::page

@@ -4,8 +4,8 @@
 
 #include <string_view>
 
-namespace pimbel::shell {
+namespace pimbel::page {
 
 std::string_view content_type_for(std::string_view asset_name);
 
-} // namespace pimbel::shell
+} // namespace pimbel::page

@@ -4,10 +4,10 @@
 
 #include <map>
 
-#include "shell/page_origin.h"
-#include "shell/web_resource.h"
+#include "page/page_origin.h"
+#include "page/web_resource.h"
 
-namespace pimbel::shell {
+namespace pimbel::page {
 namespace {
 
 TEST(PageOrigin, AcceptsOnlyTheExactOrigin) {
@@ -108,4 +108,4 @@ TEST(WebResource, ServesEmbeddedFilesAndRefusesEverythingElse) {
 }
 
 } // namespace
-} // namespace pimbel::shell
+} // namespace pimbel::page

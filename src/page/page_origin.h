@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace pimbel::shell {
+namespace pimbel::page {
 
 // No host of that name exists: the web view never leaves the process for it, since every request
 // to it is answered from the embedded page files.
@@ -27,4 +27,4 @@ bool is_page_origin(std::string_view url);
 // empty, "." or ".." segments, backslashes or escapes that do not decode.
 std::optional<std::string> page_file_for_url(std::string_view url, std::string_view default_file);
 
-} // namespace pimbel::shell
+} // namespace pimbel::page

@@ -1,8 +1,8 @@
-#include "shell/asset_table.h"
+#include "page/asset_table.h"
 
 #include <charconv>
 
-namespace pimbel::shell {
+namespace pimbel::page {
 
 std::map<std::string, int, std::less<>> parse_asset_table(std::string_view text) {
     std::map<std::string, int, std::less<>> table;
@@ -24,4 +24,4 @@ std::map<std::string, int, std::less<>> parse_asset_table(std::string_view text)
     return table;
 }
 
-} // namespace pimbel::shell
+} // namespace pimbel::page

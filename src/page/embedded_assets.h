@@ -5,9 +5,9 @@
 #include <optional>
 #include <string_view>
 
-namespace pimbel::shell {
+namespace pimbel::page {
 
 // The bytes stay valid for the life of the process (they are part of the loaded image).
 std::optional<std::string_view> find_embedded_asset(std::string_view name);
 
-} // namespace pimbel::shell
+} // namespace pimbel::page

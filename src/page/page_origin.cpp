@@ -1,8 +1,8 @@
-#include "shell/page_origin.h"
+#include "page/page_origin.h"
 
 #include "core/text.h"
 
-namespace pimbel::shell {
+namespace pimbel::page {
 
 namespace {
 
@@ -88,4 +88,4 @@ std::optional<std::string> page_file_for_url(std::string_view url, std::string_v
     return decoded;
 }
 
-} // namespace pimbel::shell
+} // namespace pimbel::page

@@ -1,5 +1,5 @@
-// Routing of page messages in the window: every request answered once, window operations applied
-// after their answer, commands through the dispatcher.
+// Routing of page messages: every request answered once, window operations applied after their
+// answer, page-file requests answered by the transport, commands through the dispatcher.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,16 +9,16 @@
 #include "bridge/command_row.h"
 #include "bridge/dispatcher.h"
 #include "bridge/protocol.h"
+#include "bridge/request_router.h"
 #include "bridge_answers.h"
-#include "shell/page_router.h"
 
-namespace pimbel::shell {
+namespace pimbel::bridge {
 namespace {
 
 using bridge::WindowOp;
 using core::Json;
 
-TEST(PageRouter, AnswersEveryRequestOnceAndAppliesWindowOperations) {
+TEST(RequestRouter, AnswersEveryRequestOnceAndAppliesWindowOperations) {
     bridge::AppState state;
     testing::Answers answers;
     bridge::Dispatcher dispatcher(
@@ -28,14 +28,19 @@ TEST(PageRouter, AnswersEveryRequestOnceAndAppliesWindowOperations) {
     std::vector<WindowOp> operations;
     // Each operation must find its answer already given.
     std::vector<std::size_t> answered_before;
+    std::vector<std::string> assets_asked;
+    const std::string refusal = "窗口程序不按消息提供页面文件";
     const auto route = [&](std::string_view message) {
-        route_page_message(
-            message, dispatcher,
-            [&](WindowOp op) {
-                operations.push_back(op);
-                answered_before.push_back(answers.now().size());
-            },
-            answers.respond());
+        route_request(message, dispatcher,
+                      {[&](WindowOp op) {
+                           operations.push_back(op);
+                           answered_before.push_back(answers.now().size());
+                       },
+                       [&](const std::string& name) {
+                           assets_asked.push_back(name);
+                           return Outcome::failure(refusal);
+                       }},
+                      answers.respond());
     };
 
     route(R"({"id":1,"cmd":"echo","args":{"text":"你好"}})");
@@ -55,7 +60,8 @@ TEST(PageRouter, AnswersEveryRequestOnceAndAppliesWindowOperations) {
     for (int i = 1; i <= 4; ++i) {
         EXPECT_EQ(got[i], testing::ok_answer(i + 1, nullptr)) << i;
     }
-    EXPECT_EQ(got[5], testing::error_answer(6, std::string(asset_request_refused_text)));
+    EXPECT_EQ(got[5], testing::error_answer(6, refusal));
+    EXPECT_EQ(assets_asked, std::vector<std::string>{"index.html"});
     for (int i = 6; i <= 8; ++i) {
         EXPECT_EQ(got[i]["ok"], false) << got[i].dump();
         EXPECT_TRUE(got[i]["error"].is_string()) << got[i].dump();
@@ -71,4 +77,4 @@ TEST(PageRouter, AnswersEveryRequestOnceAndAppliesWindowOperations) {
 }
 
 } // namespace
-} // namespace pimbel::shell
+} // namespace pimbel::bridge

@@ -1,10 +1,10 @@
-#include "shell/embedded_assets.h"
+#include "page/embedded_assets.h"
 
 #include <windows.h>
 
-#include "shell/asset_table.h"
+#include "page/asset_table.h"
 
-namespace pimbel::shell {
+namespace pimbel::page {
 
 namespace {
 
@@ -33,4 +33,4 @@ std::optional<std::string_view> find_embedded_asset(std::string_view name) {
     return resource_bytes(entry->second);
 }
 
-} // namespace pimbel::shell
+} // namespace pimbel::page

@@ -1,11 +1,11 @@
-#include "shell/content_type.h"
+#include "page/content_type.h"
 
 #include <array>
 #include <utility>
 
 #include "core/text.h"
 
-namespace pimbel::shell {
+namespace pimbel::page {
 
 std::string_view content_type_for(std::string_view asset_name) {
     static constexpr std::array<std::pair<std::string_view, std::string_view>, 12> types = {{
@@ -30,4 +30,4 @@ std::string_view content_type_for(std::string_view asset_name) {
     return "application/octet-stream";
 }
 
-} // namespace pimbel::shell
+} // namespace pimbel::page

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace pimbel::shell {
+namespace pimbel::page {
 
 // RCDATA id of the table itself; cmake/ui_assets.cmake writes the same number.
 inline constexpr int asset_table_resource_id = 100;
@@ -14,4 +14,4 @@ inline constexpr int asset_table_resource_id = 100;
 // name (a path below ui/ with forward slashes) -> RCDATA id
 std::map<std::string, int, std::less<>> parse_asset_table(std::string_view text);
 
-} // namespace pimbel::shell
+} // namespace pimbel::page
