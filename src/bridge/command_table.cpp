@@ -21,6 +21,7 @@
 #include "inventory/folder_size.h"
 #include "inventory/icon_render.h"
 #include "inventory/registry_scan.h"
+#include "leftover/scan_commands.h"
 #include "store/commands.h"
 #include "store/store_files.h"
 #include "system/commands.h"
@@ -90,6 +91,21 @@ const CommandTable& command_table() {
                     return uninstall::run_uninstall(record, prefer_quiet.value_or(false),
                                                     store::load_settings().killBeforeUninstall);
                 }),
+        command("scan_leftovers", Runs::pool, args(req<std::string>("id")),
+                [](CommandContext& c, std::string id) {
+                    return leftover::scan_leftovers(c.state.copy_from_programs(
+                        [&](const ProgramCache& cache) -> std::optional<leftover::ProgramIdentity> {
+                            const auto found = cache.find(id);
+                            if (found == cache.end()) {
+                                return std::nullopt;
+                            }
+                            const inventory::InstalledProgram& p = found->second;
+                            return leftover::ProgramIdentity{p.name, p.publisher, p.installLocation,
+                                                             p.uninstallString, p.iconSource};
+                        }));
+                }),
+        command("scan_all_leftovers", Runs::pool, no_args,
+                [](CommandContext&) { return leftover::scan_all_leftovers(); }),
     };
     return table;
 }

@@ -4,8 +4,10 @@
 #include <cstdlib>
 #include <thread>
 
+#include "platform/environment.h"
 #include "platform/module_path.h"
 #include "platform/unique_handle.h"
+#include "platform/wide.h"
 
 namespace pimbel::testing {
 
@@ -16,6 +18,32 @@ void require_wine() {
     const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
     if (ntdll == nullptr || GetProcAddress(ntdll, "wine_get_version") == nullptr) {
         std::fputs("refusing to run: this test changes the machine and runs only under Wine\n", stderr);
+        std::abort();
+    }
+}
+
+void require_sealed_prefix() {
+    require_wine();
+    bool sealed = true;
+    for (wchar_t letter = L'A'; letter <= L'Z'; ++letter) {
+        const wchar_t root[] = {letter, L':', L'\\', L'\0'};
+        if (letter != L'C' && GetDriveTypeW(root) != DRIVE_NO_ROOT_DIR) {
+            sealed = false;
+        }
+    }
+    const auto profile = platform::get_environment_variable("USERPROFILE");
+    if (!profile || profile->empty()) {
+        sealed = false;
+    }
+    for (const wchar_t* folder : {L"Desktop", L"Documents", L"Downloads", L"Music", L"Pictures", L"Videos"}) {
+        const std::wstring path = platform::to_wide(profile.value_or("")) + L"\\" + folder;
+        const DWORD attributes = GetFileAttributesW(path.c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+            sealed = false;
+        }
+    }
+    if (!sealed) {
+        std::fputs("refusing to run: this test scans drives and runs only in a sealed Wine prefix\n", stderr);
         std::abort();
     }
 }
