@@ -1,7 +1,7 @@
 import assert from 'node:assert/strict';
 import {test} from 'node:test';
 
-import {createBridge} from '../../ui/shell/bridge.js';
+import {createBridge} from '../../ui/backend/bridge.js';
 
 function fakeWebview() {
     const posted = [];
