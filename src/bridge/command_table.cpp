@@ -18,10 +18,12 @@
 #include "bridge/record_args.h"
 #include "bridge/size_icon_commands.h"
 #include "core/app_identity.h"
+#include "force/force_removal.h"
 #include "inventory/folder_size.h"
 #include "inventory/icon_render.h"
 #include "inventory/registry_scan.h"
 #include "leftover/scan_commands.h"
+#include "leftover/clean_leftovers.h"
 #include "store/commands.h"
 #include "store/store_files.h"
 #include "system/commands.h"
@@ -106,6 +108,22 @@ const CommandTable& command_table() {
                 }),
         command("scan_all_leftovers", Runs::pool, no_args,
                 [](CommandContext&) { return leftover::scan_all_leftovers(); }),
+        command("preview_force_uninstall", Runs::pool, args(req<std::string>("id")),
+                [](CommandContext& c, std::string id) {
+                    const inventory::InstalledProgram record = find_program(c.state, id);
+                    return force::preview_force_uninstall(record, all_programs(c.state));
+                }),
+        command("force_uninstall", Runs::pool,
+                args(req<std::string>("id"), opt<bool>("killProcesses"), opt<bool>("deleteDirectory"),
+                     opt<bool>("deleteRegistry")),
+                [](CommandContext& c, std::string id, std::optional<bool> kill, std::optional<bool> directory,
+                   std::optional<bool> registry) {
+                    const inventory::InstalledProgram record = find_program(c.state, id);
+                    return force::force_uninstall(record, all_programs(c.state), kill.value_or(true),
+                                                  directory.value_or(true), registry.value_or(true));
+                }),
+        command("clean_leftovers", Runs::pool, args(req<std::vector<std::string>>("ids")),
+                [](CommandContext&, std::vector<std::string> ids) { return leftover::clean_leftovers(ids); }),
     };
     return table;
 }
