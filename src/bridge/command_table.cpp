@@ -17,6 +17,7 @@
 #include "bridge/program_commands.h"
 #include "bridge/record_args.h"
 #include "bridge/size_icon_commands.h"
+#include "bridge/startup_hints.h"
 #include "core/app_identity.h"
 #include "force/force_removal.h"
 #include "inventory/folder_size.h"
@@ -24,6 +25,7 @@
 #include "inventory/registry_scan.h"
 #include "leftover/scan_commands.h"
 #include "leftover/clean_leftovers.h"
+#include "startup/commands.h"
 #include "store/commands.h"
 #include "store/store_files.h"
 #include "system/commands.h"
@@ -124,6 +126,20 @@ const CommandTable& command_table() {
                 }),
         command("clean_leftovers", Runs::pool, args(req<std::vector<std::string>>("ids")),
                 [](CommandContext&, std::vector<std::string> ids) { return leftover::clean_leftovers(ids); }),
+        command("list_startup", Runs::pool, no_args,
+                [](CommandContext& c) { return startup::list_startup(startup_hints(c.state)); }),
+        command("set_startup_enabled", Runs::pool, args(req<std::string>("id"), req<bool>("enabled")),
+                [](CommandContext& c, std::string id, bool enabled) {
+                    return startup::set_startup_enabled(startup_hints(c.state), id, enabled);
+                }),
+        command("remove_startup", Runs::pool, args(req<std::string>("id")),
+                [](CommandContext& c, std::string id) {
+                    return startup::remove_startup(startup_hints(c.state), id);
+                }),
+        command("open_startup_location", Runs::inline_, args(req<std::string>("path")),
+                [](CommandContext&, std::string path) {
+                    return startup::open_startup_location(path, system::system_launcher());
+                }),
     };
     return table;
 }
