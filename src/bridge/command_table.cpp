@@ -21,6 +21,7 @@
 #include "inventory/folder_size.h"
 #include "inventory/icon_render.h"
 #include "inventory/registry_scan.h"
+#include "maintenance/commands.h"
 #include "store/commands.h"
 #include "store/store_files.h"
 #include "system/commands.h"
@@ -90,6 +91,12 @@ const CommandTable& command_table() {
                     return uninstall::run_uninstall(record, prefer_quiet.value_or(false),
                                                     store::load_settings().killBeforeUninstall);
                 }),
+        command("create_restore_point", Runs::pool, args(opt<std::string>("description")),
+                [](CommandContext&, std::optional<std::string> description) {
+                    return maintenance::create_restore_point(description, system::running_elevated);
+                }),
+        command("check_update", Runs::pool, no_args,
+                [](CommandContext&) { return maintenance::check_update(); }),
     };
     return table;
 }

@@ -1,7 +1,8 @@
 // Stands in for powershell.exe in the test prefix. The folder named by PIMBEL_FAKE_POWERSHELL
-// steers it: it writes its raw command line to command_line.txt and its arguments (after its own
-// path, each followed by a NUL) to arguments.bin, copies stdout.bin and stderr.bin to its outputs,
-// sleeps for the milliseconds in sleep.txt ("forever" for good) and exits with the code in exit.txt.
+// steers it: it writes its process id to pid.txt, its raw command line to command_line.txt and its
+// arguments (after its own path, each followed by a NUL) to arguments.bin, copies stdout.bin and stderr.bin
+// to its outputs, sleeps for the milliseconds in sleep.txt ("forever" for good) and exits with the code in
+// exit.txt.
 #include <windows.h>
 
 #include <shellapi.h>
@@ -74,6 +75,8 @@ int main() {
         arguments.push_back('\0');
     }
     write_control(L"arguments.bin", arguments);
+    // Last, so a test that sees the id finds the other records complete.
+    write_control(L"pid.txt", std::to_string(GetCurrentProcessId()));
 
     copy_to(L"stdout.bin", STD_OUTPUT_HANDLE);
     copy_to(L"stderr.bin", STD_ERROR_HANDLE);
