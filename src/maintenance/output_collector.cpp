@@ -40,15 +40,11 @@ public:
                 continue;
             }
             const DWORD error = GetLastError();
-            if (error == ERROR_IO_PENDING) {
-                pending_ = true;
-                return true;
+            if (error != ERROR_IO_PENDING) {
+                return end(error);
             }
-            open_ = false;
-            if (error != ERROR_BROKEN_PIPE) {
-                error_ = error;
-                return false;
-            }
+            pending_ = true;
+            return true;
         }
         return true;
     }
@@ -61,13 +57,7 @@ public:
             sink_.append(buffer_.data(), got);
             return start_read();
         }
-        const DWORD error = GetLastError();
-        open_ = false;
-        if (error != ERROR_BROKEN_PIPE) {
-            error_ = error;
-            return false;
-        }
-        return true;
+        return end(GetLastError());
     }
 
     void stop() {
@@ -85,6 +75,16 @@ public:
     DWORD error() const { return error_; }
 
 private:
+    // A read that did not go on: a broken pipe is the writer's end, anything else a failure.
+    bool end(DWORD error) {
+        open_ = false;
+        if (error == ERROR_BROKEN_PIPE) {
+            return true;
+        }
+        error_ = error;
+        return false;
+    }
+
     HANDLE pipe_;
     std::string& sink_;
     std::vector<char> buffer_;

@@ -17,8 +17,8 @@ struct PowerShellRun {
     std::string err;             // exited: standard error, likewise
 };
 
-inline std::string start_failure_text(std::string_view error) {
-    return "无法启动 PowerShell：" + std::string(error);
-}
+// Throws CommandError unless the run exited: "无法启动 PowerShell：{error}" when it did not start,
+// the command's failure prefix and the error when the wait failed, its timeout text after the limit.
+void require_exited(const PowerShellRun& run, std::string_view failure_prefix, std::string_view timeout_text);
 
 } // namespace pimbel::maintenance

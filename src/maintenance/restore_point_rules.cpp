@@ -42,16 +42,7 @@ std::string restore_point_failure(std::string_view standard_error) {
 }
 
 std::string restore_point_answer(std::string_view description, const PowerShellRun& run) {
-    switch (run.ending) {
-    case PowerShellRun::Ending::start_failed:
-        throw core::CommandError(start_failure_text(run.error));
-    case PowerShellRun::Ending::wait_failed:
-        throw core::CommandError("创建还原点失败：" + run.error);
-    case PowerShellRun::Ending::timed_out:
-        throw core::CommandError("创建还原点超时（超过 120 秒），已跳过");
-    case PowerShellRun::Ending::exited:
-        break;
-    }
+    require_exited(run, "创建还原点失败：", "创建还原点超时（超过 120 秒），已跳过");
     if (run.exit_code != 0) {
         throw core::CommandError(restore_point_failure(run.err));
     }

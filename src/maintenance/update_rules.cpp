@@ -86,16 +86,7 @@ std::string resolve_download_url(std::string_view endpoint, std::string_view url
 }
 
 core::Json update_answer(std::string_view endpoint, const PowerShellRun& run) {
-    switch (run.ending) {
-    case PowerShellRun::Ending::start_failed:
-        throw core::CommandError(start_failure_text(run.error));
-    case PowerShellRun::Ending::wait_failed:
-        throw core::CommandError("检查更新失败：" + run.error);
-    case PowerShellRun::Ending::timed_out:
-        throw core::CommandError("检查更新超时（网络不可达或更新源无响应）");
-    case PowerShellRun::Ending::exited:
-        break;
-    }
+    require_exited(run, "检查更新失败：", "检查更新超时（网络不可达或更新源无响应）");
     if (run.exit_code != 0) {
         throw core::CommandError("检查更新失败：" + update_failure_reason(run.err));
     }

@@ -20,6 +20,22 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using core::Json;
 
+// The text a direct call fails with.
+std::string failure_of(const std::function<void()>& call) {
+    try {
+        call();
+        return "(answered)";
+    } catch (const core::CommandError& e) {
+        return e.what();
+    }
+}
+
+// What the fake does and the text the command then answers.
+struct ReplyCase {
+    FakeReply reply;
+    std::string text;
+};
+
 std::vector<std::string> powershell_arguments(const std::string& script) {
     return {"-NoProfile", "-NonInteractive", "-Command", script};
 }
@@ -91,11 +107,7 @@ TEST_F(MaintenanceCommandsTest, RestorePointScriptAndAnswer) {
 
 TEST_F(MaintenanceCommandsTest, RestorePointFailuresAreClassified) {
     const std::string protection = "（系统保护未开启，可在「此电脑 → 属性 → 系统保护」中启用）";
-    struct Case {
-        FakeReply reply;
-        std::string text;
-    };
-    const std::vector<Case> cases = {
+    const std::vector<ReplyCase> cases = {
         {{"", "Checkpoint-Computer : failed\r\n+ line 2\r\n    + CategoryInfo : x\r\n\r\n", 1},
          "error: 创建还原点失败：    + CategoryInfo : x"},
         {{"", "", 5}, "error: 创建还原点失败：未知错误"},
@@ -113,7 +125,7 @@ TEST_F(MaintenanceCommandsTest, RestorePointFailuresAreClassified) {
         // Bytes that are not UTF-8 end as replacement characters, not as a broken answer.
         {{"", "bad \xFF\xFE bytes", 1}, "error: 创建还原点失败：bad \uFFFD\uFFFD bytes"},
     };
-    for (const Case& c : cases) {
+    for (const ReplyCase& c : cases) {
         fake_.reply(c.reply);
         EXPECT_EQ(restore({{"description", "d"}}), c.text);
     }
@@ -121,37 +133,21 @@ TEST_F(MaintenanceCommandsTest, RestorePointFailuresAreClassified) {
 
 TEST_F(MaintenanceCommandsTest, NoRestorePointWithoutElevationAndNoPowerShellStarted) {
     fake_.reply({});
-    const auto text = [](const std::function<void()>& call) {
-        try {
-            call();
-            return std::string("(answered)");
-        } catch (const core::CommandError& e) {
-            return std::string(e.what());
-        }
-    };
-    EXPECT_EQ(text([] { maintenance::create_restore_point("d", [] { return false; }); }),
+    EXPECT_EQ(failure_of([] { maintenance::create_restore_point("d", [] { return false; }); }),
               "需要管理员权限才能创建还原点（可点击标题栏徽标提权重启）");
     Sleep(300);
     EXPECT_FALSE(fake_.ran());
 }
 
 TEST_F(MaintenanceCommandsTest, TimeLimitsAnswerTheirTexts) {
-    const auto text = [](const std::function<void()>& call) {
-        try {
-            call();
-            return std::string("(answered)");
-        } catch (const core::CommandError& e) {
-            return std::string(e.what());
-        }
-    };
     fake_.reply({"{\"version\":\"9\"}", "", 0, "4000"});
-    EXPECT_EQ(text([] {
+    EXPECT_EQ(failure_of([] {
                   maintenance::create_restore_point(
                       "d", [] { return true; }, 2s);
               }),
               "创建还原点超时（超过 120 秒），已跳过");
     fake_.reply({"{\"version\":\"9\"}", "", 0, "4000"});
-    EXPECT_EQ(text([] { maintenance::check_update_at("https://h.example/m.json", 2s); }),
+    EXPECT_EQ(failure_of([] { maintenance::check_update_at("https://h.example/m.json", 2s); }),
               "检查更新超时（网络不可达或更新源无响应）");
 }
 
@@ -181,11 +177,7 @@ TEST_F(MaintenanceCommandsTest, UpdateAnswers) {
 
 TEST_F(MaintenanceCommandsTest, UpdateFailures) {
     set_endpoint("https://h.example/app/latest.json");
-    struct Case {
-        FakeReply reply;
-        std::string text;
-    };
-    const std::vector<Case> cases = {
+    const std::vector<ReplyCase> cases = {
         {{"<html>not json</html>", "", 0},
          "error: 更新源返回的内容无法解析：parse error at line 1, column 1"},
         {{R"({"url":"x"})", "", 0}, "error: 更新源返回的内容无法解析：missing field `version`"},
@@ -197,7 +189,7 @@ TEST_F(MaintenanceCommandsTest, UpdateFailures) {
         {{"", "  first line  \r\nsecond\r\n", 1}, "error: 检查更新失败：first line"},
         {{"", "", 1}, "error: 检查更新失败：未知错误"},
     };
-    for (const Case& c : cases) {
+    for (const ReplyCase& c : cases) {
         fake_.reply(c.reply);
         const std::string got = check_update();
         EXPECT_EQ(got.substr(0, c.text.size()), c.text) << got;
