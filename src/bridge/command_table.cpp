@@ -23,8 +23,9 @@
 #include "inventory/folder_size.h"
 #include "inventory/icon_render.h"
 #include "inventory/registry_scan.h"
-#include "leftover/scan_commands.h"
 #include "leftover/clean_leftovers.h"
+#include "leftover/scan_commands.h"
+#include "maintenance/commands.h"
 #include "startup/commands.h"
 #include "store/commands.h"
 #include "store/store_files.h"
@@ -140,6 +141,12 @@ const CommandTable& command_table() {
                 [](CommandContext&, std::string path) {
                     return startup::open_startup_location(path, system::system_launcher());
                 }),
+        command("create_restore_point", Runs::pool, args(opt<std::string>("description")),
+                [](CommandContext&, std::optional<std::string> description) {
+                    return maintenance::create_restore_point(description, system::running_elevated);
+                }),
+        command("check_update", Runs::pool, no_args,
+                [](CommandContext&) { return maintenance::check_update(); }),
     };
     return table;
 }
