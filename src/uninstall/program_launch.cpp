@@ -1,8 +1,9 @@
-#include "uninstall/launcher.h"
+#include "uninstall/program_launch.h"
 
 #include "core/text.h"
 #include "platform/environment.h"
 #include "platform/module_path.h"
+#include "platform/process_start.h"
 #include "platform/system_error.h"
 #include "platform/wide.h"
 #include "uninstall/command_line.h"
@@ -45,11 +46,17 @@ std::wstring own_folder() {
     return slash == std::wstring::npos ? std::wstring() : text->substr(0, slash);
 }
 
+std::wstring system_folder() {
+    return folder_from([](wchar_t* b, UINT n) { return GetSystemDirectoryW(b, n); });
+}
+
+// The system's folders come before this program's own: a copy run from a download folder must not
+// run a planted "msiexec.exe" lying beside it.
 std::vector<std::wstring> search_folders() {
     std::vector<std::wstring> folders = {
-        own_folder(),
-        folder_from([](wchar_t* b, UINT n) { return GetSystemDirectoryW(b, n); }),
+        system_folder(),
         folder_from([](wchar_t* b, UINT n) { return GetWindowsDirectoryW(b, n); }),
+        own_folder(),
     };
     if (const auto path = platform::get_environment_variable("PATH")) {
         const std::wstring list = platform::to_wide(*path);
@@ -101,24 +108,38 @@ std::optional<std::wstring> resolve_program(const std::string& program, std::str
     return std::nullopt;
 }
 
-LaunchResult launch_program(const std::string& program, const std::vector<std::string>& args) {
+LaunchResult launch_program(const std::string& program, const std::vector<std::string>& args, HANDLE job) {
     LaunchResult result;
     const auto resolved = resolve_program(program, result.error_text);
     if (!resolved) {
         return result;
     }
-    std::wstring command_line = platform::to_wide(build_command_line(platform::from_wide(*resolved), args));
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION info{};
-    if (!CreateProcessW(resolved->c_str(), command_line.data(), nullptr, nullptr, FALSE,
-                        CREATE_UNICODE_ENVIRONMENT, nullptr, nullptr, &startup, &info)) {
-        result.error = GetLastError();
-        result.error_text = platform::system_error_text(result.error);
+    platform::ProcessStart start;
+    const std::string resolved_text = platform::from_wide(*resolved);
+    if (is_batch_file(resolved_text)) {
+        // Started for the system, a batch file would get its arguments through the interpreter
+        // unquoted, where & | < > ^ start other commands.
+        start.application = system_folder() + L"\\cmd.exe";
+        auto line = build_batch_command_line(platform::from_wide(start.application), resolved_text, args);
+        if (const auto* refusal = std::get_if<BatchRefusal>(&line)) {
+            result.error_text =
+                "参数含有批处理文件无法安全接收的字符（引号、百分号或换行）：" + refusal->text;
+            return result;
+        }
+        start.command_line = platform::to_wide(std::get<std::string>(line));
+    } else {
+        start.application = *resolved;
+        start.command_line = platform::to_wide(build_command_line(resolved_text, args));
+    }
+    start.flags = CREATE_UNICODE_ENVIRONMENT;
+    start.job = job;
+    auto started = platform::start_process(start);
+    if (const auto* error = std::get_if<std::uint32_t>(&started)) {
+        result.error = *error;
+        result.error_text = platform::system_error_text(*error);
         return result;
     }
-    CloseHandle(info.hThread);
-    result.process.reset(info.hProcess);
+    result.process = std::move(std::get<platform::StartedProcess>(started).process);
     return result;
 }
 

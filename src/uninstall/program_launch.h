@@ -1,6 +1,7 @@
-// Starting a program directly (no shell) with an exact argument list. A failed start answers the
-// system error code and its text; "program not found" and "program path has no file name" have no
-// code of their own.
+// Starting a program directly (no shell) with an exact argument list; a batch file through the
+// command interpreter with its arguments quoted for it. A failed start answers the system error code
+// and its text; "program not found", "program path has no file name" and an argument a batch file
+// cannot receive safely have no code of their own.
 #pragma once
 
 #include <windows.h>
@@ -20,10 +21,12 @@ struct LaunchResult {
 };
 
 // A path with a separator is used as it is (or with ".exe" appended when only that exists); a bare
-// name is searched in this program's folder, the system folder, the Windows folder, then PATH,
+// name is searched in the system folder, the Windows folder, this program's folder, then PATH,
 // with ".exe" appended when the name has no dot.
 std::optional<std::wstring> resolve_program(const std::string& program, std::string& error_text);
 
-LaunchResult launch_program(const std::string& program, const std::vector<std::string>& args);
+// With a job, the program is placed in it before it runs, so everything it starts stays in the job.
+LaunchResult launch_program(const std::string& program, const std::vector<std::string>& args,
+                            HANDLE job = nullptr);
 
 } // namespace pimbel::uninstall
