@@ -53,7 +53,9 @@ int main() {
     }
     Sleep(std::wcstoul(argv[3], nullptr, 10));
     if (argc > 5) {
-        CloseHandle(CreateFileW(argv[5], GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+        CloseHandle(CreateFileW(argv[5], GENERIC_WRITE,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                CREATE_ALWAYS, 0, nullptr));
     }
     return static_cast<int>(std::wcstoul(argv[4], nullptr, 0));
 }
