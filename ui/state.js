@@ -2,7 +2,7 @@
 
 import {LIST_VIEWS} from './lib/programs.js';
 import {defaultSettings} from './lib/settings.js';
-import {inShell} from './shell/api.js';
+import {inShell} from './backend/api.js';
 
 export const state = {
     view : 'all',

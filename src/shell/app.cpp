@@ -19,10 +19,12 @@
 #include "shell/fatal.h"
 #include "shell/main_window.h"
 #include "shell/page_router.h"
+#include "shell/previous_instance.h"
 #include "shell/runtime_library.h"
 #include "shell/runtime_locator.h"
 #include "shell/webview_data_folder.h"
 #include "shell/webview_host.h"
+#include "system/commands.h"
 
 namespace pimbel::shell {
 
@@ -68,14 +70,19 @@ int run_app() {
     if (!runtime) {
         fatal_exit("未找到 WebView2 运行时，请先安装它");
     }
-    std::variant<RuntimeLibrary, std::string> loaded = RuntimeLibrary::load(runtime->library_path);
+    std::variant<RuntimeLibrary, std::string> loaded =
+        RuntimeLibrary::load(runtime->library_path, runtime->kind);
     if (const auto* failure = std::get_if<std::string>(&loaded)) {
         fatal_exit(*failure);
     }
     const RuntimeLibrary& library = std::get<RuntimeLibrary>(loaded);
-    const DataFolder data_folder = prepare_webview_data_folder();
+    const bool elevated = system::running_elevated();
+    const DataFolder data_folder = prepare_webview_data_folder(elevated);
     if (!data_folder.failure.empty()) {
         fatal_exit(data_folder.failure);
+    }
+    if (elevated) {
+        wait_for_previous_instance();
     }
 
     bridge::AppState state;

@@ -14,7 +14,7 @@ struct PageFile {
     std::string_view content_type;
 };
 
-// Looks an embedded page file up by name ("index.html", "shell/api.js").
+// Looks an embedded page file up by name ("index.html", "backend/api.js").
 using PageFileSource = std::function<std::optional<PageFile>(std::string_view name)>;
 
 struct ResourceAnswer {

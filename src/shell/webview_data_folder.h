@@ -1,5 +1,7 @@
 // The folder where the web view keeps its profile: %LOCALAPPDATA%\PimbelUninstaller\WebView2, kept
-// apart from the configuration folder. Creating it answers the reason when it cannot be made.
+// apart from the configuration folder, and WebView2-elevated beside it for an elevated run, whose
+// browser processes must not share a profile with an unelevated run's. Creating it answers the
+// reason when it cannot be made.
 #pragma once
 
 #include <optional>
@@ -13,6 +15,6 @@ struct DataFolder {
 };
 
 // Creates the folder and any missing parent.
-DataFolder prepare_webview_data_folder();
+DataFolder prepare_webview_data_folder(bool elevated);
 
 } // namespace pimbel::shell

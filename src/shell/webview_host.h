@@ -1,6 +1,8 @@
 // The page's web view inside the main window: created step by step (environment, controller,
 // view) from a loaded runtime, fed the embedded page files, passing the page's messages in and the
-// answers out. The first step that fails reports its reason once and creation stops there.
+// answers out. A failed environment creation is tried once more; a crashed page process is
+// reloaded and a crashed browser recreated, a few times in a row at most. The first failure past
+// that reports its reason once and the host stops there.
 #pragma once
 
 #include <windows.h>

@@ -45,7 +45,7 @@ TEST(PageOrigin, MapsUrlsToEmbeddedFileNames) {
         {"https://pimbelclean.localhost/", "index.html"},
         {"https://pimbelclean.localhost", "index.html"},
         {"https://pimbelclean.localhost/?v=2", "index.html"},
-        {"https://pimbelclean.localhost/shell/api.js?v=2#top", "shell/api.js"},
+        {"https://pimbelclean.localhost/backend/api.js?v=2#top", "backend/api.js"},
         {"https://pimbelclean.localhost/style.css#x?y", "style.css"},
         {"https://pimbelclean.localhost/my%20icon.png", "my icon.png"},
         {"https://pimbelclean.localhost/%E5%9B%BE.png", "图.png"},
@@ -73,7 +73,7 @@ TEST(PageOrigin, MapsUrlsToEmbeddedFileNames) {
 TEST(WebResource, ServesEmbeddedFilesAndRefusesEverythingElse) {
     const std::map<std::string, PageFile, std::less<>> files{
         {"index.html", {"<!doctype html>", "text/html; charset=utf-8"}},
-        {"shell/api.js", {"export {}", "text/javascript; charset=utf-8"}},
+        {"backend/api.js", {"export {}", "text/javascript; charset=utf-8"}},
     };
     const PageFileSource source = [&](std::string_view name) -> std::optional<PageFile> {
         const auto found = files.find(name);
@@ -88,7 +88,7 @@ TEST(WebResource, ServesEmbeddedFilesAndRefusesEverythingElse) {
     EXPECT_EQ(page.headers, "Content-Type: text/html; charset=utf-8\r\nCache-Control: no-store");
 
     const ResourceAnswer script =
-        answer_resource_request("https://pimbelclean.localhost/shell/api.js?v=1", "index.html", source);
+        answer_resource_request("https://pimbelclean.localhost/backend/api.js?v=1", "index.html", source);
     EXPECT_EQ(script.status, 200);
     EXPECT_EQ(script.body, "export {}");
 

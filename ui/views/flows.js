@@ -6,10 +6,11 @@ import {dlgHead, showModal} from '../components/modal.js';
 import {esc} from '../lib/escape.js';
 import {fmtMB} from '../lib/format.js';
 import {sumMB} from '../lib/summary.js';
+import {provide} from '../render.js';
 import {state} from '../state.js';
 
 /** Opens the flow for `jobs` (program entries, in order); `force` only ever with one job. */
-export function openUninstallFlow(jobs, {force = false} = {}) {
+function openUninstallFlow(jobs, {force = false} = {}) {
     if (!jobs.length)
         return;
     state.modal = {jobs, force, timers : []};
@@ -34,3 +35,5 @@ export function openUninstallFlow(jobs, {force = false} = {}) {
             '<div class="dlg-foot"><button class="btn" type="button" data-act="closeModal">关闭</button></div>',
     );
 }
+
+export function initFlows() { provide('uninstall', openUninstallFlow); }
