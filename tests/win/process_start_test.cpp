@@ -42,6 +42,7 @@ TEST(CapturedRun, ReadsBothFullPipesWithoutBlockingAndLeavesInputUnconnected) {
 }
 
 TEST(CapturedRun, TimeLimitLeavesTheChildRunning) {
+    testing::require_wine();
     const std::wstring marker = exe_folder() + L"\\chatter-time-limit.marker";
     DeleteFileW(marker.c_str());
     const auto begin = std::chrono::steady_clock::now();
@@ -77,6 +78,7 @@ DWORD finish(const StartedProcess& started) {
 }
 
 TEST(ProcessStart, SuspendedStartsInsideTheJobAndRunsOnlyWhenResumed) {
+    testing::require_wine();
     const unique_handle job(CreateJobObjectW(nullptr, nullptr));
     ASSERT_TRUE(job);
     const std::wstring marker = exe_folder() + L"\\chatter-suspended.marker";
