@@ -324,9 +324,9 @@ TEST_F(SeededStartupTest, RemovingDeletesTheValueOrShortcutAndLeavesTheRecord) {
 class RecordingLauncher final : public system::Launcher {
 public:
     std::vector<std::string> started;
-    std::optional<std::uint32_t> start_process(const std::string& command_line) override {
+    platform::Result<void> start_process(const std::string& command_line) override {
         started.push_back(command_line);
-        return std::nullopt;
+        return {};
     }
     std::int64_t shell_execute(const std::string&, const std::string&) override { return 42; }
     void exit_process_after(std::chrono::milliseconds) override {}
