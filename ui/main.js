@@ -1,7 +1,7 @@
 // Start-up of the page: wiring, the first render, the program list, then (inside the shell) the
 // settings, window controls, drive information and background loading, in that order.
 
-import {call, errText, inShell} from './backend/api.js';
+import {call, errText, inShell, onHostNotice} from './backend/api.js';
 import {sampleLeftovers, sampleStartup} from './backend/demo-data.js';
 import {initHistoryDialog} from './components/history-dialog.js';
 import {confirmDialog, initModal} from './components/modal.js';
@@ -18,6 +18,13 @@ import {adoptProgramList, initList, renderRows} from './views/list.js';
 import {initLoaders} from './views/loaders.js';
 import {initSettings, loadSettings} from './views/settings.js';
 import {initStartup, renderStartupView} from './views/startup.js';
+
+// After a crash of the browser's page or browser process the host loads the page anew: whatever
+// flow was open is gone, and the user should know why.
+onHostNotice((notice) => {
+    if (notice === 'reloaded')
+        toast('界面已重新加载');
+});
 
 window.addEventListener('unhandledrejection', (e) => {
     e.preventDefault();
