@@ -5,11 +5,14 @@
 #   add     registers one more program, "刷新后出现的程序" (what F5 must pick up)
 #   remove  takes it away again
 #   names   prints the names the seeded programs are listed under, as a JSON array
-#   journey adds the programs of the uninstall journey: "Journey 工具", whose uninstaller (a batch
-#           file run by cmd.exe) removes its folder and Uninstall key, exits with 3 and leaves a
-#           folder under AppData and a key under HKCU\Software behind; "Batch 一" and "Batch 三"
-#           with working uninstallers and "Batch 二" whose uninstaller is missing; sentinels of
-#           another vendor beside the leftovers
+#   journey adds the programs of the uninstall journey: the real NSIS installer fixture
+#           "PimbelFixture Leftovers" (its uninstaller leaves a folder under AppData, a key under
+#           HKCU\Software and a shortcut behind); "Journey 工具", whose uninstaller (a batch file run
+#           by cmd.exe) removes its folder and Uninstall key and exits with 3; "Batch 一" and
+#           "Batch 三" with working uninstallers and "Batch 二" whose uninstaller is missing;
+#           "Forced 工具" with no uninstaller and a program in its folder (forced.exe, started by
+#           the test); sentinels of another vendor beside the leftovers
+#   run-forced     runs forced.exe from the folder of "Forced 工具" until it is ended
 #   journey-state  prints what of that exists now, as a JSON object
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -120,6 +123,12 @@ journey)
     printf '@echo off\r\nreg delete "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\BatchOne" /f >nul\r\nexit 0\r\n' \
         >"$drive/LiveUninstallers/b1.cmd"
     printf '@echo off\r\necho ran>C:\\LiveUninstallers\\b3.ran\r\nexit 0\r\n' >"$drive/LiveUninstallers/b3.cmd"
+    # The real installer, built when missing, installed silently; and a program that keeps running.
+    installers=build/windows/fixtures/installers
+    tests/fixtures/installers/fixtures.sh install "$prefix" "$installers" leftovers
+    rm -rf "$drive/LivePrograms/Forced"
+    mkdir -p "$drive/LivePrograms/Forced"
+    cp "$installers/farewell.exe" "$drive/LivePrograms/Forced/forced.exe"
     import_reg <<REG
 Windows Registry Editor Version 5.00
 
@@ -135,6 +144,11 @@ Windows Registry Editor Version 5.00
 
 [HKEY_CURRENT_USER\\Software\\OtherVendor]
 "Keep"="1"
+
+[$hkcu\\ForcedTool]
+"DisplayName"="Forced 工具"
+"InstallLocation"="C:\\\\LivePrograms\\\\Forced"
+"UninstallString"="\\"C:\\\\LivePrograms\\\\Forced\\\\gone\\\\uninst.exe\\""
 
 [$hkcu\\BatchOne]
 "InstallDate"="20240103"
@@ -152,11 +166,22 @@ Windows Registry Editor Version 5.00
 "UninstallString"="C:\\\\windows\\\\system32\\\\cmd.exe /c C:\\\\LiveUninstallers\\\\b3.cmd"
 REG
     ;;
+run-forced)
+    # Runs until it is ended (or for a minute): the program the forced removal must end.
+    exec tools/wine-run "$prefix" 'C:\LivePrograms\Forced\forced.exe'
+    ;;
 journey-state)
     roaming=$(journey_roaming)
     has_key() { tools/wine-run "$prefix" reg query "$1" >/dev/null 2>&1 && echo true || echo false; }
     has() { [ -e "$1" ] && echo true || echo false; }
-    printf '{"programDir":%s,"uninstallKey":%s,"appData":%s,"softwareKey":%s,"otherFile":%s,"otherKey":%s,"thirdRan":%s,"batchOneKey":%s}\n' \
+    fixture='PimbelFixture Leftovers'
+    printf '{"fixtureDir":%s,"fixtureEntry":%s,"fixtureAppData":%s,"fixtureKey":%s,"forcedDir":%s,"forcedKey":%s,' \
+        "$(has "$drive/Program Files/$fixture")" \
+        "$(has_key 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\PimbelFixtureLeftovers')" \
+        "$(has "$roaming/$fixture")" "$(has_key "HKCU\\Software\\$fixture")" \
+        "$(has "$drive/LivePrograms/Forced")" \
+        "$(has_key 'HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\ForcedTool')"
+    printf '"programDir":%s,"uninstallKey":%s,"appData":%s,"softwareKey":%s,"otherFile":%s,"otherKey":%s,"thirdRan":%s,"batchOneKey":%s}\n' \
         "$(has "$drive/LivePrograms/Journey")" \
         "$(has_key 'HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\JourneyTool')" \
         "$(has "$roaming/JourneyTool")" "$(has_key 'HKCU\Software\JourneyTool')" \
@@ -176,7 +201,7 @@ Windows Registry Editor Version 5.00
 REG
     ;;
 *)
-    echo "usage: wine-programs.sh PREFIX seed|add|remove|names|journey|journey-state" >&2
+    echo "usage: wine-programs.sh PREFIX seed|add|remove|names|journey|run-forced|journey-state" >&2
     exit 2
     ;;
 esac
