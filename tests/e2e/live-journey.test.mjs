@@ -1,7 +1,6 @@
 // The uninstall journey with real effects: the page against the devhost under Wine, on programs
-// whose uninstallers really run (wine-programs.sh journey). Needs PIMBEL_EDIT_PROGRAMS naming that
-// script for the prefix the devhost runs in; skipped otherwise. Steps whose commands the back end
-// does not offer yet are taken the way the page takes a failed command (a failed scan is skipped).
+// whose uninstallers really run (wine-programs.sh journey: the real installer fixture among them).
+// Needs PIMBEL_EDIT_PROGRAMS naming that script for the prefix the devhost runs in; skipped otherwise.
 
 import assert from 'node:assert/strict';
 import {execSync, spawn} from 'node:child_process';
@@ -42,11 +41,7 @@ async function openApp() {
     await live.page.waitForFunction(
         () => [...document.querySelectorAll('#rows .pname')].some((e) => e.textContent === 'Journey 工具'));
     const cmds = () => live.sent.map((r) => r.msg.cmd);
-    const offers = async (cmd) => {
-        const a = await backend.send({cmd, args : {}});
-        return a.ok || !/^未找到命令 /.test(a.error);
-    };
-    return {...live, backend, problems, cmds, offers};
+    return {...live, backend, problems, cmds};
 }
 
 const text = (page, sel) => page.$eval(sel, (e) => e.textContent);
