@@ -40,8 +40,7 @@ async function openApp() {
     await live.page.goto(LIVE_ORIGIN);
     await live.page.waitForFunction(
         () => [...document.querySelectorAll('#rows .pname')].some((e) => e.textContent === 'Journey 工具'));
-    const cmds = () => live.sent.map((r) => r.msg.cmd);
-    return {...live, backend, problems, cmds};
+    return {...live, backend, problems};
 }
 
 const text = (page, sel) => page.$eval(sel, (e) => e.textContent);
