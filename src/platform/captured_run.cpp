@@ -70,10 +70,10 @@ CapturedRun run_captured(ProcessStart start, std::optional<std::chrono::millisec
     // Nobody would resume it.
     start.suspended = false;
     auto started = start_process(start);
-    if (const auto* error = std::get_if<std::uint32_t>(&started)) {
-        return StartFailed{*error};
+    if (!started) {
+        return StartFailed{started.error()};
     }
-    waiting->process = std::move(std::get<StartedProcess>(started).process);
+    waiting->process = std::move(started->process);
     // Only the child holds the writing ends now, so the reads end when it does.
     out_write.reset();
     err_write.reset();

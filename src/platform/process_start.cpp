@@ -89,7 +89,7 @@ private:
 
 } // namespace
 
-std::variant<StartedProcess, std::uint32_t> start_process(const ProcessStart& start) {
+Result<StartedProcess> start_process(const ProcessStart& start) {
     STARTUPINFOEXW startup{};
     startup.StartupInfo.cb = sizeof startup.StartupInfo;
     DWORD flags = start.flags;
@@ -102,7 +102,7 @@ std::variant<StartedProcess, std::uint32_t> start_process(const ProcessStart& st
     if (start.std_handles) {
         StandardHandles copies;
         if (const std::uint32_t error = inherited.copy(*start.std_handles, copies)) {
-            return error;
+            return Failure{error};
         }
         startup.StartupInfo.dwFlags |= STARTF_USESTDHANDLES;
         startup.StartupInfo.hStdInput = copies.input;
@@ -110,7 +110,7 @@ std::variant<StartedProcess, std::uint32_t> start_process(const ProcessStart& st
         startup.StartupInfo.hStdError = copies.error;
         if (!inherited.list().empty()) {
             if (const std::uint32_t error = attribute.init(inherited.list())) {
-                return error;
+                return Failure{error};
             }
             startup.lpAttributeList = attribute.get();
             startup.StartupInfo.cb = sizeof startup;
@@ -124,20 +124,20 @@ std::variant<StartedProcess, std::uint32_t> start_process(const ProcessStart& st
     if (!CreateProcessW(start.application.empty() ? nullptr : start.application.c_str(), line.data(), nullptr,
                         nullptr, inherited.list().empty() ? FALSE : TRUE, flags, nullptr, nullptr,
                         &startup.StartupInfo, &info)) {
-        return last_error_code();
+        return Failure{last_error_code()};
     }
     StartedProcess started{unique_handle(info.hProcess), unique_handle(info.hThread), info.dwProcessId};
 
     if (start.job != nullptr && !AssignProcessToJobObject(start.job, started.process.get())) {
         const std::uint32_t error = last_error_code();
         TerminateProcess(started.process.get(), error);
-        return error;
+        return Failure{error};
     }
     if (start.job != nullptr && !start.suspended &&
         ResumeThread(started.thread.get()) == static_cast<DWORD>(-1)) {
         const std::uint32_t error = last_error_code();
         TerminateProcess(started.process.get(), error);
-        return error;
+        return Failure{error};
     }
     return started;
 }

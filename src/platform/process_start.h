@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <variant>
 
+#include "platform/result.h"
 #include "platform/unique_handle.h"
 
 namespace pimbel::platform {
@@ -44,6 +44,6 @@ struct StartedProcess {
 };
 
 // A failed job assignment ends the child before it ran and answers that error.
-[[nodiscard]] std::variant<StartedProcess, std::uint32_t> start_process(const ProcessStart& start);
+Result<StartedProcess> start_process(const ProcessStart& start);
 
 } // namespace pimbel::platform

@@ -15,15 +15,15 @@ namespace {
 
 class SystemLauncher final : public Launcher {
 public:
-    std::optional<std::uint32_t> start_process(const std::string& command_line) override {
+    platform::Result<void> start_process(const std::string& command_line) override {
         platform::ProcessStart start;
         start.command_line = platform::to_wide(command_line);
         // Not waited for: the handles are only closed.
         const auto started = platform::start_process(start);
-        if (const auto* error = std::get_if<std::uint32_t>(&started)) {
-            return *error;
+        if (!started) {
+            return platform::Failure{started.error()};
         }
-        return std::nullopt;
+        return {};
     }
 
     std::int64_t shell_execute(const std::string& verb, const std::string& file) override {

@@ -116,11 +116,11 @@ bool batch_plain(std::string_view text) {
 
 } // namespace
 
-std::variant<std::string, BatchRefusal> build_batch_command_line(std::string_view interpreter,
+platform::Result<std::string, BatchRefusal> build_batch_command_line(std::string_view interpreter,
                                                                  std::string_view batch,
                                                                  const std::vector<std::string>& args) {
     if (!batch_can_pass(batch)) {
-        return BatchRefusal{std::string(batch)};
+        return platform::Failure{BatchRefusal{std::string(batch)}};
     }
     // With /s the interpreter drops the first and the last quotation mark after /c and runs what is
     // between them.
@@ -131,7 +131,7 @@ std::variant<std::string, BatchRefusal> build_batch_command_line(std::string_vie
     line.push_back('"');
     for (const std::string& arg : args) {
         if (!batch_can_pass(arg)) {
-            return BatchRefusal{arg};
+            return platform::Failure{BatchRefusal{arg}};
         }
         line.push_back(' ');
         if (batch_plain(arg)) {

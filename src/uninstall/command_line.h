@@ -5,10 +5,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <variant>
 #include <vector>
 
 #include "inventory/installed_program.h"
+#include "platform/result.h"
 
 namespace pimbel::uninstall {
 
@@ -46,7 +46,7 @@ struct BatchRefusal {
 // commands or delayed expansion. The batch file's path and every argument that holds anything but
 // letters, digits and a few plain signs are quoted, so that & | < > ^ ( ) and the interpreter's
 // argument separators reach the batch file as text.
-std::variant<std::string, BatchRefusal> build_batch_command_line(std::string_view interpreter,
+platform::Result<std::string, BatchRefusal> build_batch_command_line(std::string_view interpreter,
                                                                  std::string_view batch,
                                                                  const std::vector<std::string>& args);
 

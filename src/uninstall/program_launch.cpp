@@ -4,6 +4,7 @@
 #include "platform/environment.h"
 #include "platform/module_path.h"
 #include "platform/process_start.h"
+#include "platform/sized_buffer.h"
 #include "platform/system_error.h"
 #include "platform/wide.h"
 #include "uninstall/command_line.h"
@@ -20,30 +21,27 @@ bool is_separator(wchar_t c) {
     return c == L'\\' || c == L'/';
 }
 
-// Answers a folder from an API that takes a buffer and answers the length it needs.
+// Answers a folder from an API that takes a buffer and answers the length it needs; empty when the
+// call fails.
 template <typename Get> std::wstring folder_from(Get get) {
-    std::wstring buffer(MAX_PATH, L'\0');
-    while (true) {
-        const UINT length = get(buffer.data(), static_cast<UINT>(buffer.size()));
-        if (length == 0) {
-            return {};
-        }
-        if (length < buffer.size()) {
-            buffer.resize(length);
-            return buffer;
-        }
-        buffer.resize(length);
+    std::wstring buffer;
+    const auto written = platform::fill_sized(buffer, MAX_PATH, [&](std::wstring& b) {
+        return platform::length_answer(get(b.data(), static_cast<UINT>(b.size())), b.size());
+    });
+    if (!written) {
+        return {};
     }
+    buffer.resize(*written);
+    return buffer;
 }
 
 std::wstring own_folder() {
     const auto path = platform::executable_path();
-    const auto* text = std::get_if<std::wstring>(&path);
-    if (text == nullptr) {
+    if (!path) {
         return {};
     }
-    const std::size_t slash = text->find_last_of(L"\\/");
-    return slash == std::wstring::npos ? std::wstring() : text->substr(0, slash);
+    const std::size_t slash = path->find_last_of(L"\\/");
+    return slash == std::wstring::npos ? std::wstring() : path->substr(0, slash);
 }
 
 std::wstring system_folder() {
@@ -77,11 +75,10 @@ std::vector<std::wstring> search_folders() {
 
 } // namespace
 
-std::optional<std::wstring> resolve_program(const std::string& program, std::string& error_text) {
+platform::Result<std::wstring, std::string> resolve_program(const std::string& program) {
     const std::wstring wide = platform::to_wide(program);
     if (wide.empty() || is_separator(wide.back())) {
-        error_text = "program path has no file name";
-        return std::nullopt;
+        return platform::Failure{"program path has no file name"};
     }
     if (wide.find_first_of(L"\\/") != std::wstring::npos) {
         if (!core::ends_with_ascii_ci(program, ".exe") && exists(wide + L".exe")) {
@@ -104,15 +101,13 @@ std::optional<std::wstring> resolve_program(const std::string& program, std::str
             return candidate;
         }
     }
-    error_text = "program not found";
-    return std::nullopt;
+    return platform::Failure{"program not found"};
 }
 
 LaunchResult launch_program(const std::string& program, const std::vector<std::string>& args, HANDLE job) {
-    LaunchResult result;
-    const auto resolved = resolve_program(program, result.error_text);
+    const auto resolved = resolve_program(program);
     if (!resolved) {
-        return result;
+        return platform::Failure{platform::SystemError{0, resolved.error()}};
     }
     platform::ProcessStart start;
     const std::string resolved_text = platform::from_wide(*resolved);
@@ -121,12 +116,11 @@ LaunchResult launch_program(const std::string& program, const std::vector<std::s
         // unquoted, where & | < > ^ start other commands.
         start.application = system_folder() + L"\\cmd.exe";
         auto line = build_batch_command_line(platform::from_wide(start.application), resolved_text, args);
-        if (const auto* refusal = std::get_if<BatchRefusal>(&line)) {
-            result.error_text =
-                "参数含有批处理文件无法安全接收的字符（引号、百分号或换行）：" + refusal->text;
-            return result;
+        if (!line) {
+            return platform::Failure{platform::SystemError{
+                0, "参数含有批处理文件无法安全接收的字符（引号、百分号或换行）：" + line.error().text}};
         }
-        start.command_line = platform::to_wide(std::get<std::string>(line));
+        start.command_line = platform::to_wide(*line);
     } else {
         start.application = *resolved;
         start.command_line = platform::to_wide(build_command_line(resolved_text, args));
@@ -134,13 +128,10 @@ LaunchResult launch_program(const std::string& program, const std::vector<std::s
     start.flags = CREATE_UNICODE_ENVIRONMENT;
     start.job = job;
     auto started = platform::start_process(start);
-    if (const auto* error = std::get_if<std::uint32_t>(&started)) {
-        result.error = *error;
-        result.error_text = platform::system_error_text(*error);
-        return result;
+    if (!started) {
+        return platform::Failure{platform::system_error(started.error())};
     }
-    result.process = std::move(std::get<platform::StartedProcess>(started).process);
-    return result;
+    return std::move(started->process);
 }
 
 } // namespace pimbel::uninstall

@@ -6,24 +6,22 @@
 
 #include <windows.h>
 
-#include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/result.h"
+#include "platform/system_error.h"
 #include "platform/unique_handle.h"
 
 namespace pimbel::uninstall {
 
-struct LaunchResult {
-    platform::unique_handle process; // valid when the start worked
-    DWORD error = 0;                 // system error code of a failed start, 0 when it has none
-    std::string error_text;          // text of a failed start
-};
+// The started process, or why it could not start.
+using LaunchResult = platform::Result<platform::unique_handle, platform::SystemError>;
 
 // A path with a separator is used as it is (or with ".exe" appended when only that exists); a bare
 // name is searched in the system folder, the Windows folder, this program's folder, then PATH,
-// with ".exe" appended when the name has no dot.
-std::optional<std::wstring> resolve_program(const std::string& program, std::string& error_text);
+// with ".exe" appended when the name has no dot. Fails with the reason's text.
+platform::Result<std::wstring, std::string> resolve_program(const std::string& program);
 
 // With a job, the program is placed in it before it runs, so everything it starts stays in the job.
 LaunchResult launch_program(const std::string& program, const std::vector<std::string>& args,

@@ -57,27 +57,26 @@ UninstallResult run_uninstaller(const std::string& command, const std::string& i
     }
     const auto start = std::chrono::steady_clock::now();
     auto job = UninstallJob::create();
-    if (const auto* error = std::get_if<std::uint32_t>(&job)) {
-        throw core::CommandError("无法启动卸载程序：" + platform::system_error_text(*error));
+    if (!job) {
+        throw core::CommandError("无法启动卸载程序：" + platform::system_error_text(job.error()));
     }
-    const UninstallJob& held = std::get<UninstallJob>(job);
+    const UninstallJob& held = *job;
     const LaunchResult launched = launch_program(parsed.program, parsed.args, held.handle());
-    if (!launched.process) {
-        if (launched.error == elevation_required) {
+    if (!launched) {
+        if (launched.error().code == elevation_required) {
             throw core::CommandError("该卸载程序需要管理员权限，请点击标题栏「以管理员身份重启」后重试。");
         }
-        throw core::CommandError("无法启动卸载程序：" + launched.error_text);
+        throw core::CommandError("无法启动卸载程序：" + launched.error().text);
     }
     const auto ended = held.wait(
-        launched.process.get(), [&] { return !inventory::uninstall_entry_exists(program_id); },
-        after_entry_gone);
-    if (const auto* error = std::get_if<std::uint32_t>(&ended)) {
-        throw core::CommandError("等待卸载程序退出失败：" + platform::system_error_text(*error));
+        launched->get(), [&] { return !inventory::uninstall_entry_exists(program_id); }, after_entry_gone);
+    if (!ended) {
+        throw core::CommandError("等待卸载程序退出失败：" + platform::system_error_text(ended.error()));
     }
     const auto elapsed = std::chrono::steady_clock::now() - start;
     result.elapsedMs =
         static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
-    result.exitCode = static_cast<std::int32_t>(std::get<DWORD>(ended));
+    result.exitCode = static_cast<std::int32_t>(*ended);
     return result;
 }
 

@@ -22,34 +22,34 @@ std::optional<DWORD> active_processes(HANDLE job) {
 
 } // namespace
 
-std::variant<UninstallJob, std::uint32_t> UninstallJob::create() {
+platform::Result<UninstallJob> UninstallJob::create() {
     UninstallJob job;
     job.job_.reset(CreateJobObjectW(nullptr, nullptr));
     if (!job.job_) {
-        return platform::last_error_code();
+        return platform::Failure{platform::last_error_code()};
     }
     job.port_.reset(CreateIoCompletionPort(INVALID_HANDLE_VALUE, nullptr, 0, 1));
     if (!job.port_) {
-        return platform::last_error_code();
+        return platform::Failure{platform::last_error_code()};
     }
     // A child started explicitly to break away (a browser showing a farewell page) may leave the job
     // rather than fail to start; every other child stays in it.
     JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
     limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_BREAKAWAY_OK;
     if (!SetInformationJobObject(job.job_.get(), JobObjectExtendedLimitInformation, &limits, sizeof limits)) {
-        return platform::last_error_code();
+        return platform::Failure{platform::last_error_code()};
     }
     JOBOBJECT_ASSOCIATE_COMPLETION_PORT association{};
     association.CompletionKey = job.job_.get();
     association.CompletionPort = job.port_.get();
     if (!SetInformationJobObject(job.job_.get(), JobObjectAssociateCompletionPortInformation, &association,
                                  sizeof association)) {
-        return platform::last_error_code();
+        return platform::Failure{platform::last_error_code()};
     }
     return job;
 }
 
-std::variant<DWORD, std::uint32_t> UninstallJob::wait(HANDLE first, const std::function<bool()>& entry_gone,
+platform::Result<DWORD> UninstallJob::wait(HANDLE first, const std::function<bool()>& entry_gone,
                                                       std::chrono::milliseconds grace) const {
     using clock = std::chrono::steady_clock;
     bool first_ended = false;
@@ -64,18 +64,18 @@ std::variant<DWORD, std::uint32_t> UninstallJob::wait(HANDLE first, const std::f
                 break;
             }
         } else if (detail == nullptr && GetLastError() != WAIT_TIMEOUT) {
-            return platform::last_error_code();
+            return platform::Failure{platform::last_error_code()};
         }
         if (!first_ended) {
             const DWORD state = WaitForSingleObject(first, 0);
             if (state == WAIT_FAILED) {
-                return platform::last_error_code();
+                return platform::Failure{platform::last_error_code()};
             }
             first_ended = state == WAIT_OBJECT_0;
         }
         const auto active = active_processes(job_.get());
         if (!active) {
-            return platform::last_error_code();
+            return platform::Failure{platform::last_error_code()};
         }
         if (*active == 0) {
             break;
@@ -89,11 +89,11 @@ std::variant<DWORD, std::uint32_t> UninstallJob::wait(HANDLE first, const std::f
     }
     // The first process has ended once the job is empty; after the grace it ended before it began.
     if (WaitForSingleObject(first, INFINITE) != WAIT_OBJECT_0) {
-        return platform::last_error_code();
+        return platform::Failure{platform::last_error_code()};
     }
     DWORD code = 0;
     if (!GetExitCodeProcess(first, &code)) {
-        return platform::last_error_code();
+        return platform::Failure{platform::last_error_code()};
     }
     return code;
 }

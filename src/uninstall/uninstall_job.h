@@ -9,8 +9,8 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
-#include <variant>
 
+#include "platform/result.h"
 #include "platform/unique_handle.h"
 
 namespace pimbel::uninstall {
@@ -18,14 +18,14 @@ namespace pimbel::uninstall {
 class UninstallJob {
 public:
     // A job with its completion port; the processes are not ended when it is closed.
-    [[nodiscard]] static std::variant<UninstallJob, std::uint32_t> create();
+    static platform::Result<UninstallJob> create();
 
     HANDLE handle() const noexcept { return job_.get(); }
 
     // Waits until no process of the job is active. Once `first` has ended and `entry_gone` answers
     // true, waits at most `grace` more and leaves what still runs (a farewell page, a program the
     // uninstaller opened) running. Answers the exit code of `first`.
-    [[nodiscard]] std::variant<DWORD, std::uint32_t>
+    platform::Result<DWORD>
     wait(HANDLE first, const std::function<bool()>& entry_gone, std::chrono::milliseconds grace) const;
 
 private:

@@ -62,8 +62,8 @@ TEST(CapturedRun, TimeLimitLeavesTheChildRunning) {
 TEST(ProcessStart, FailuresAnswerTheSystemCode) {
     ProcessStart missing = start_of(L"pimbel-no-such-program-anywhere.exe");
     const auto plain = start_process(missing);
-    ASSERT_TRUE(std::holds_alternative<std::uint32_t>(plain));
-    EXPECT_EQ(std::get<std::uint32_t>(plain), static_cast<std::uint32_t>(ERROR_FILE_NOT_FOUND));
+    ASSERT_FALSE(plain.ok());
+    EXPECT_EQ(plain.error(), static_cast<std::uint32_t>(ERROR_FILE_NOT_FOUND));
 
     const auto captured = run_captured(missing, std::nullopt);
     ASSERT_TRUE(std::holds_alternative<StartFailed>(captured));
@@ -88,8 +88,8 @@ TEST(ProcessStart, SuspendedStartsInsideTheJobAndRunsOnlyWhenResumed) {
     start.job = job.get();
     start.suspended = true;
     auto started = start_process(start);
-    ASSERT_TRUE(std::holds_alternative<StartedProcess>(started));
-    const auto& held = std::get<StartedProcess>(started);
+    ASSERT_TRUE(started.ok());
+    const auto& held = *started;
     BOOL in_job = FALSE;
     ASSERT_TRUE(IsProcessInJob(held.process.get(), job.get(), &in_job));
     EXPECT_TRUE(in_job);
@@ -107,8 +107,8 @@ TEST(ProcessStart, SuspendedStartsInsideTheJobAndRunsOnlyWhenResumed) {
     start.suspended = false;
     start.command_line = chatter(L"0 0 0 6");
     auto running = start_process(start);
-    ASSERT_TRUE(std::holds_alternative<StartedProcess>(running));
-    EXPECT_EQ(finish(std::get<StartedProcess>(running)), 6u);
+    ASSERT_TRUE(running.ok());
+    EXPECT_EQ(finish(*running), 6u);
 }
 
 TEST(ProcessStart, ChildInheritsOnlyTheHandlesItIsGiven) {
@@ -123,7 +123,7 @@ TEST(ProcessStart, ChildInheritsOnlyTheHandlesItIsGiven) {
     ProcessStart start = start_of(chatter(L"1 0 3000 0"));
     start.std_handles = StandardHandles{nullptr, given_write.get(), nullptr};
     auto started = start_process(start);
-    ASSERT_TRUE(std::holds_alternative<StartedProcess>(started));
+    ASSERT_TRUE(started.ok());
     write_end.reset();
     given_write.reset();
 
@@ -137,7 +137,7 @@ TEST(ProcessStart, ChildInheritsOnlyTheHandlesItIsGiven) {
     char byte = 0;
     EXPECT_FALSE(ReadFile(read_end.get(), &byte, 1, &got, nullptr));
     EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::milliseconds(2000));
-    finish(std::get<StartedProcess>(started));
+    finish(*started);
 }
 
 } // namespace

@@ -48,9 +48,9 @@ TEST(Launch, QuotingRoundTripsThroughCommandLineToArgvW) {
 }
 
 DWORD wait_exit(const LaunchResult& launched) {
-    WaitForSingleObject(launched.process.get(), INFINITE);
+    WaitForSingleObject(launched->get(), INFINITE);
     DWORD code = 0;
-    GetExitCodeProcess(launched.process.get(), &code);
+    GetExitCodeProcess(launched->get(), &code);
     return code;
 }
 
@@ -61,32 +61,31 @@ TEST(Launch, ChildGetsTheExactArgumentsAndItsExitCode) {
     const std::string fake = platform::from_wide(testing::exe_folder()) + "\\fake_uninstaller.exe";
     const std::vector<std::string> args = {"/S", "", "a b", "tail\\", "q\"x", "卸载"};
     const LaunchResult launched = launch_program(fake, args);
-    ASSERT_TRUE(launched.process) << launched.error_text;
+    ASSERT_TRUE(launched.ok()) << launched.error().text;
     EXPECT_EQ(wait_exit(launched), 3010u);
     EXPECT_EQ(read_file(log), "/S\n\na b\ntail\\\nq\"x\n卸载\n");
 
     // Status codes come back whole; the runner reads them as signed numbers.
     SetEnvironmentVariableW(L"PIMBEL_FAKE_EXIT", L"0xC0000005");
     const LaunchResult crashed = launch_program(fake, {});
-    ASSERT_TRUE(crashed.process);
+    ASSERT_TRUE(crashed.ok());
     EXPECT_EQ(static_cast<std::int32_t>(wait_exit(crashed)), -1073741819);
 
     // A path without ".exe" runs the ".exe" beside it.
     const LaunchResult bare = launch_program(fake.substr(0, fake.size() - 4), {});
-    EXPECT_TRUE(bare.process) << bare.error_text;
+    EXPECT_TRUE(bare.ok()) << bare.error().text;
     SetEnvironmentVariableW(L"PIMBEL_FAKE_LOG", nullptr);
 }
 
 TEST(Launch, ResolvesBareNamesAndReportsFailures) {
-    std::string error;
     // A bare name without a dot is found in the system folder with ".exe" appended.
-    const auto msiexec = resolve_program("msiexec", error);
-    ASSERT_TRUE(msiexec) << error;
+    const auto msiexec = resolve_program("msiexec");
+    ASSERT_TRUE(msiexec.ok()) << msiexec.error();
     EXPECT_TRUE(platform::from_wide(*msiexec).ends_with("\\system32\\msiexec.exe"))
         << platform::from_wide(*msiexec);
     // This program's own folder is searched after the system's folders.
-    const auto own = resolve_program("fake_uninstaller", error);
-    ASSERT_TRUE(own);
+    const auto own = resolve_program("fake_uninstaller");
+    ASSERT_TRUE(own.ok());
     EXPECT_EQ(*own, testing::exe_folder() + L"\\fake_uninstaller.exe");
 
     const std::pair<const char*, const char*> failures[] = {
@@ -96,13 +95,13 @@ TEST(Launch, ResolvesBareNamesAndReportsFailures) {
     };
     for (const auto& [program, text] : failures) {
         const LaunchResult r = launch_program(program, {});
-        EXPECT_FALSE(r.process);
-        EXPECT_EQ(r.error_text, text);
+        ASSERT_FALSE(r.ok());
+        EXPECT_EQ(r.error().text, text);
     }
     const LaunchResult missing = launch_program("C:\\Missing\\un.exe", {});
-    EXPECT_FALSE(missing.process);
-    EXPECT_NE(missing.error, 0u);
-    EXPECT_NE(missing.error_text.find(" (os error " + std::to_string(missing.error) + ")"),
+    ASSERT_FALSE(missing.ok());
+    EXPECT_NE(missing.error().code, 0u);
+    EXPECT_NE(missing.error().text.find(" (os error " + std::to_string(missing.error().code) + ")"),
               std::string::npos);
 }
 
@@ -134,7 +133,7 @@ TEST(Launch, BatchFileReceivesEveryArgumentAsTextAndNoSignActs) {
                                            "C:\\Program Files\\App",
                                            "卸载"};
     const LaunchResult launched = launch_program("C:\\pimbel-batch\\UN.BAT", args);
-    ASSERT_TRUE(launched.process) << launched.error_text;
+    ASSERT_TRUE(launched.ok()) << launched.error().text;
     EXPECT_EQ(wait_exit(launched), 7u);
     std::string expected;
     for (const std::string& arg : args) {
@@ -147,8 +146,8 @@ TEST(Launch, BatchFileReceivesEveryArgumentAsTextAndNoSignActs) {
     DeleteFileW(log.c_str());
     for (const char* refused : {"100%", "%PATH%", "a\"&echo x>C:\\pimbel-batch-marker", "a\r\necho x"}) {
         const LaunchResult r = launch_program("C:\\pimbel-batch\\un.bat", {"/S", refused});
-        EXPECT_FALSE(r.process) << refused;
-        EXPECT_EQ(r.error_text,
+        ASSERT_FALSE(r.ok()) << refused;
+        EXPECT_EQ(r.error().text,
                   std::string("参数含有批处理文件无法安全接收的字符（引号、百分号或换行）：") + refused);
     }
     EXPECT_FALSE(testing::exists(log));
@@ -168,18 +167,17 @@ TEST(Launch, BareNamesComeFromTheSystemFoldersBeforeThisProgramsFolder) {
     DeleteFileW(log.c_str());
     SetEnvironmentVariableW(L"PIMBEL_FAKE_LOG", log.c_str());
 
-    std::string error;
     for (const char* name : {"msiexec", "MsiExec.exe"}) {
-        const auto found = resolve_program(name, error);
-        ASSERT_TRUE(found) << error;
+        const auto found = resolve_program(name);
+        ASSERT_TRUE(found.ok()) << found.error();
         EXPECT_TRUE(core::ends_with_ascii_ci(platform::from_wide(*found), "\\system32\\msiexec.exe"))
             << platform::from_wide(*found);
     }
     // The real one runs: an unknown product, quietly.
     const LaunchResult launched =
         launch_program("MsiExec.exe", {"/x", "{6A1E0F4C-0000-4000-8000-00000000F1A7}", "/qn"});
-    ASSERT_TRUE(launched.process) << launched.error_text;
-    EXPECT_EQ(WaitForSingleObject(launched.process.get(), 60000), WAIT_OBJECT_0);
+    ASSERT_TRUE(launched.ok()) << launched.error().text;
+    EXPECT_EQ(WaitForSingleObject(launched->get(), 60000), WAIT_OBJECT_0);
     EXPECT_FALSE(testing::exists(log));
 
     SetEnvironmentVariableW(L"PIMBEL_FAKE_LOG", nullptr);

@@ -82,10 +82,10 @@ public:
         start.command_line = L"\"" + exe_folder() + L"\\PimbelClean.exe\"";
         start.std_handles = platform::StandardHandles{nullptr, nullptr, err.get()};
         auto started = platform::start_process(start);
-        if (!std::holds_alternative<platform::StartedProcess>(started)) {
+        if (!started) {
             std::abort();
         }
-        process_ = std::move(std::get<platform::StartedProcess>(started).process);
+        process_ = std::move(started->process);
     }
     ~Product() {
         if (WaitForSingleObject(process_.get(), 0) == WAIT_TIMEOUT) {
@@ -564,11 +564,11 @@ TEST_F(WebViewHostTest, TriesTheEnvironmentOnceMoreWhenItsCreationFails) {
 
 TEST_F(WebViewHostTest, KeepsElevatedRunsInADataFolderOfTheirOwn) {
     for (const bool elevated : {false, true}) {
-        const shell::DataFolder folder = shell::prepare_webview_data_folder(elevated);
+        const auto folder = shell::prepare_webview_data_folder(elevated);
         const fs::path expected =
             local_ / "PimbelUninstaller" / (elevated ? "WebView2-elevated" : "WebView2");
-        EXPECT_EQ(folder.failure, "") << elevated;
-        EXPECT_EQ(fs::path(folder.path), expected) << elevated;
+        ASSERT_TRUE(folder.ok()) << folder.error();
+        EXPECT_EQ(fs::path(*folder), expected) << elevated;
         EXPECT_TRUE(fs::is_directory(expected)) << elevated;
     }
 }

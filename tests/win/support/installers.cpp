@@ -26,7 +26,7 @@ void install_fixture(std::string_view name) {
     start.command_line = L"\"" + setup + L"\" /S";
     auto started = platform::start_process(start);
     DWORD code = 1;
-    if (auto* process = std::get_if<platform::StartedProcess>(&started)) {
+    if (auto* process = started ? &*started : nullptr) {
         WaitForSingleObject(process->process.get(), 120000);
         GetExitCodeProcess(process->process.get(), &code);
     }

@@ -22,11 +22,11 @@ PipedProcess::PipedProcess(const std::wstring& command_line) {
     start.std_handles =
         platform::StandardHandles{child_input.get(), child_output.get(), GetStdHandle(STD_ERROR_HANDLE)};
     auto started = platform::start_process(start);
-    if (const auto* error = std::get_if<std::uint32_t>(&started)) {
-        std::fprintf(stderr, "cannot start child process (error %u)\n", static_cast<unsigned>(*error));
+    if (!started) {
+        std::fprintf(stderr, "cannot start child process (error %u)\n", static_cast<unsigned>(started.error()));
         std::abort();
     }
-    process_ = std::move(std::get<platform::StartedProcess>(started).process);
+    process_ = std::move(started->process);
 }
 
 PipedProcess::~PipedProcess() {

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "platform/captured_run.h"
+#include "platform/environment.h"
 #include "platform/module_path.h"
 #include "platform/unique_handle.h"
 #include "platform/wide.h"
@@ -20,8 +21,34 @@ void require_wine() {
     }
 }
 
+void require_sealed_prefix() {
+    require_wine();
+    bool sealed = true;
+    for (wchar_t letter = L'A'; letter <= L'Z'; ++letter) {
+        const wchar_t root[] = {letter, L':', L'\\', L'\0'};
+        if (letter != L'C' && GetDriveTypeW(root) != DRIVE_NO_ROOT_DIR) {
+            sealed = false;
+        }
+    }
+    const auto profile = platform::get_environment_variable("USERPROFILE");
+    if (!profile || profile->empty()) {
+        sealed = false;
+    }
+    for (const wchar_t* folder : {L"Desktop", L"Documents", L"Downloads", L"Music", L"Pictures", L"Videos"}) {
+        const std::wstring path = platform::to_wide(profile.value_or("")) + L"\\" + folder;
+        const DWORD attributes = GetFileAttributesW(path.c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+            sealed = false;
+        }
+    }
+    if (!sealed) {
+        std::fputs("refusing to run: this test scans drives and runs only in a sealed Wine prefix\n", stderr);
+        std::abort();
+    }
+}
+
 std::wstring exe_folder() {
-    const std::wstring path = std::get<std::wstring>(platform::executable_path());
+    const std::wstring path = platform::executable_path().value();
     return path.substr(0, path.find_last_of(L'\\'));
 }
 

@@ -19,11 +19,11 @@ Started start(const std::wstring& path) {
     start.application = path;
     start.command_line = L"\"" + path + L"\"";
     auto started = platform::start_process(start);
-    if (!std::holds_alternative<platform::StartedProcess>(started)) {
+    if (!started) {
         ADD_FAILURE() << "cannot start " << platform::from_wide(path);
         return {};
     }
-    auto& process = std::get<platform::StartedProcess>(started);
+    auto& process = *started;
     return {path, std::move(process.process), process.id};
 }
 
