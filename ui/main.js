@@ -1,22 +1,30 @@
 // Start-up of the page: wiring, the first render, the program list, then (inside the shell) the
 // settings, window controls, drive information and background loading, in that order.
 
-import {call, errText, inShell} from './backend/api.js';
+import {call, errText, inShell, onHostNotice} from './backend/api.js';
 import {sampleLeftovers, sampleStartup} from './backend/demo-data.js';
+import {initHistoryDialog} from './components/history-dialog.js';
 import {confirmDialog, initModal} from './components/modal.js';
 import {toast} from './components/toast.js';
+import {demoFlowHooks, initFlows} from './flows/flow.js';
 import {firstOfAll} from './lib/programs.js';
 import {perform, render} from './render.js';
 import {data, state} from './state.js';
 import {initBatch} from './views/batch.js';
 import {initDrawer, querySystemDrive, renderDrawer} from './views/drawer.js';
-import {initFlows} from './views/flows.js';
 import {initFrame, navigate, renderBadges, renderStatus, setupWindowControls} from './views/frame.js';
 import {adoptLeftovers, initLeftover, renderLeftoverView} from './views/leftover.js';
 import {adoptProgramList, initList, renderRows} from './views/list.js';
 import {initLoaders} from './views/loaders.js';
 import {initSettings, loadSettings} from './views/settings.js';
 import {initStartup, renderStartupView} from './views/startup.js';
+
+// After a crash of the browser's page or browser process the host loads the page anew: whatever
+// flow was open is gone, and the user should know why.
+onHostNotice((notice) => {
+    if (notice === 'reloaded')
+        toast('界面已重新加载');
+});
 
 window.addEventListener('unhandledrejection', (e) => {
     e.preventDefault();
@@ -45,6 +53,9 @@ function publishDebugHandle() {
         },
         confirm : confirmDialog,
         loadSettings,
+        get settings() { return data.settings; },
+        /** What the simulated leftover scan and forced preview answer: `scan(job)`, `preview(job)`. */
+        demo : demoFlowHooks,
         /** Takes `InstalledProgram` records as `list_programs` would answer and shows them. */
         loadPrograms(list) {
             adoptProgramList(list);
@@ -62,6 +73,7 @@ async function start() {
     initBatch();
     initDrawer();
     initFlows();
+    initHistoryDialog();
     initLoaders();
     initStartup();
     initLeftover();

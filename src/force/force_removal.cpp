@@ -26,19 +26,19 @@ constexpr DWORD pause_step_ms = 250; // after the n-th failed round, n times thi
 const std::string access_denied_text = "权限不足（需要管理员身份运行）";
 
 Canonical canonicalise(std::string_view path) {
-    platform::FinalPath canonical = platform::canonical_path(path);
-    if (!canonical.ok()) {
-        return {std::nullopt, platform::system_error_text(canonical.error)};
+    auto canonical = platform::canonical_path(path);
+    if (!canonical) {
+        return {std::nullopt, platform::system_error_text(canonical.error())};
     }
-    return {std::move(canonical.path), {}};
+    return {std::move(*canonical), {}};
 }
 
 std::optional<std::string> own_executable() {
     const auto path = platform::executable_path();
-    if (!std::holds_alternative<std::wstring>(path)) {
+    if (!path) {
         return std::nullopt;
     }
-    return canonicalise(platform::from_wide(std::get<std::wstring>(path))).path;
+    return canonicalise(platform::from_wide(*path)).path;
 }
 
 PlanEnvironment live_environment() {

@@ -9,7 +9,12 @@ const webview = globalThis.chrome?.webview;
 /** True when a native host answers; false in a plain browser (demo mode). */
 export const inShell = Boolean(webview);
 
-const bridge = inShell ? createBridge(webview) : null;
+const noticeListeners = [];
+const bridge =
+    inShell ? createBridge(webview, (notice) => noticeListeners.forEach((fn) => fn(notice))) : null;
+
+/** Runs `fn` with each notice the host posts ("reloaded": the page was loaded anew after a crash). */
+export function onHostNotice(fn) { noticeListeners.push(fn); }
 
 /** Calls a back-end command; rejects with the command's error text. */
 export function call(cmd, args = {}) { return inShell ? bridge.invoke(cmd, args) : demoAnswer(cmd, args); }

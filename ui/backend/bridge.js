@@ -1,10 +1,14 @@
 // Message transport to the native host: numbered requests, answers matched by id. A failed
 // command rejects with the host's error text (a plain string); answers for unknown ids are dropped.
+// The host may also post a notice ({"notice": "reloaded"}) that answers no call.
 
 export const WINDOW_OPS = [ 'minimize', 'toggleMaximize', 'close', 'startDragging' ];
 
-/** Wraps a WebView2-like object ({ postMessage, addEventListener }) in promise-returning calls. */
-export function createBridge(webview) {
+/**
+ * Wraps a WebView2-like object ({ postMessage, addEventListener }) in promise-returning calls;
+ * `onNotice` receives the text of every notice.
+ */
+export function createBridge(webview, onNotice = () => {}) {
     let nextId = 1;
     const pending = new Map();
 
@@ -20,6 +24,10 @@ export function createBridge(webview) {
         }
         if (!msg || typeof msg !== 'object')
             return;
+        if (typeof msg.notice === 'string' && msg.id === undefined) {
+            onNotice(msg.notice);
+            return;
+        }
         const waiter = pending.get(msg.id);
         if (!waiter)
             return;
