@@ -25,9 +25,9 @@ std::string append_component(std::string base, std::string_view name) {
 std::vector<std::string> canonical_roots(const std::vector<std::string>& roots) {
     std::vector<std::string> out;
     for (const std::string& root : roots) {
-        platform::FinalPath canonical = platform::canonical_path(root);
-        if (canonical.ok()) {
-            out.push_back(std::move(canonical.path));
+        auto canonical = platform::canonical_path(root);
+        if (canonical) {
+            out.push_back(std::move(canonical).value());
         }
     }
     return out;
@@ -66,17 +66,17 @@ std::vector<std::string> fixed_drive_roots() {
 }
 
 bool is_inside_root(std::string_view canonical_path, std::string_view root) {
-    const platform::FinalPath canonical_root = platform::canonical_path(root);
-    return canonical_root.ok() && is_inside_canonical_root(canonical_path, canonical_root.path);
+    const auto canonical_root = platform::canonical_path(root);
+    return canonical_root && is_inside_canonical_root(canonical_path, *canonical_root);
 }
 
 PathVerdict check_deletable_path(std::string_view path) {
-    const platform::FinalPath canonical = platform::canonical_path(path);
-    if (!canonical.ok()) {
-        return PathVerdict::refuse("无法解析路径：" + platform::system_error_text(canonical.error));
+    const auto canonical = platform::canonical_path(path);
+    if (!canonical) {
+        return PathVerdict::refuse("无法解析路径：" + platform::system_error_text(canonical.error()));
     }
     const PolicyRoots roots{canonical_roots(allowed_roots()), canonical_roots(fixed_drive_roots())};
-    return check_canonical_path(canonical.path, roots);
+    return check_canonical_path(*canonical, roots);
 }
 
 } // namespace pimbel::force

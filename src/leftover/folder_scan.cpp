@@ -73,9 +73,9 @@ std::vector<std::string> folder_scan_roots() {
 FolderScan::FolderScan() : roots_(folder_scan_roots()) {
     for (const inventory::InstalledProgram& program : inventory::scan_installed_programs()) {
         for (const std::string& folder : own_folder_candidates(identity_of(program))) {
-            platform::FinalPath canonical = platform::canonical_path(folder);
-            if (canonical.ok()) {
-                installed_.push_back(std::move(canonical.path));
+            auto canonical = platform::canonical_path(folder);
+            if (canonical) {
+                installed_.push_back(std::move(*canonical));
             }
         }
     }
@@ -92,13 +92,13 @@ const std::vector<RootListing>& FolderScan::listings() {
 }
 
 bool FolderScan::holds_installed_program(const std::string& path) const {
-    const platform::FinalPath canonical = platform::canonical_path(path);
+    const auto canonical = platform::canonical_path(path);
     // A folder that cannot be resolved now cannot be shown to be free of installed programs.
-    if (!canonical.ok()) {
+    if (!canonical) {
         return true;
     }
     for (const std::string& installed : installed_) {
-        if (holds_installed_folder(canonical.path, installed)) {
+        if (holds_installed_folder(*canonical, installed)) {
             return true;
         }
     }

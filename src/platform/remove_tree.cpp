@@ -212,19 +212,19 @@ DWORD remove_tree_code(std::string_view folder) {
     }
     auto final_path = handle_final_path(file.get());
     if (!final_path) {
-        return last_error_code();
+        return final_path.error();
     }
     return TreeRemover().run(std::move(file), *attributes, std::move(*final_path));
 }
 
 } // namespace
 
-std::optional<RemoveFailure> remove_tree(std::string_view folder) {
+Result<void, SystemError> remove_tree(std::string_view folder) {
     const DWORD code = remove_tree_code(folder);
     if (code == ERROR_SUCCESS) {
-        return std::nullopt;
+        return {};
     }
-    return RemoveFailure{code, system_error_text(code)};
+    return Failure{system_error(code)};
 }
 
 } // namespace pimbel::platform

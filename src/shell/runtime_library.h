@@ -5,8 +5,8 @@
 #include <windows.h>
 
 #include <string>
-#include <variant>
 
+#include "platform/result.h"
 #include "shell/runtime_choice.h"
 #include "shell/webview2_api.h"
 
@@ -16,7 +16,8 @@ class RuntimeLibrary {
 public:
     // The library stays loaded for the rest of the process: the runtime's own threads run its
     // code until the process ends.
-    static std::variant<RuntimeLibrary, std::string> load(const std::string& library_path, RuntimeKind kind);
+    static platform::Result<RuntimeLibrary, std::string> load(const std::string& library_path,
+                                                              RuntimeKind kind);
 
     // Starts creating an environment; the handler is called later on this thread's message loop.
     HRESULT create_environment(const std::wstring& user_data_folder, ICoreWebView2EnvironmentOptions* options,

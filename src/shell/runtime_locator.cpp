@@ -4,7 +4,6 @@
 
 #include <winver.h>
 
-#include <variant>
 #include <vector>
 
 #include "platform/environment.h"
@@ -61,8 +60,8 @@ std::optional<RuntimeChoice> find_installed_runtime() {
         .file_version = library_version,
     };
     const auto own_path = platform::executable_path();
-    if (const auto* path = std::get_if<std::wstring>(&own_path)) {
-        const std::string own = platform::from_wide(*path);
+    if (own_path) {
+        const std::string own = platform::from_wide(*own_path);
         const std::size_t slash = own.find_last_of('\\');
         probe.exe_name = own.substr(slash + 1);
         probe.exe_folder = own.substr(0, slash == std::string::npos ? 0 : slash);

@@ -4,17 +4,13 @@
 // reason when it cannot be made.
 #pragma once
 
-#include <optional>
 #include <string>
+
+#include "platform/result.h"
 
 namespace pimbel::shell {
 
-struct DataFolder {
-    std::wstring path;
-    std::string failure; // empty when the folder exists
-};
-
-// Creates the folder and any missing parent.
-DataFolder prepare_webview_data_folder(bool elevated);
+// Creates the folder and any missing parent; answers its path, or the sentence saying why not.
+platform::Result<std::wstring, std::string> prepare_webview_data_folder(bool elevated);
 
 } // namespace pimbel::shell

@@ -5,14 +5,19 @@
 #include <optional>
 #include <utility>
 
+#include "page/page_origin.h"
 #include "platform/com.h"
 #include "platform/wide.h"
 #include "shell/com_handler.h"
 #include "shell/environment_options.h"
-#include "shell/page_origin.h"
 
 namespace pimbel::shell {
 
+using page::answer_resource_request;
+using page::is_page_origin;
+using page::page_request_filter;
+using page::page_url;
+using page::ResourceAnswer;
 using platform::com_ptr;
 
 namespace {

@@ -11,8 +11,8 @@
 #include <memory>
 #include <string>
 
+#include "page/web_resource.h"
 #include "shell/runtime_library.h"
-#include "shell/web_resource.h"
 #include "shell/window_geometry.h"
 
 namespace pimbel::shell {
@@ -20,7 +20,7 @@ namespace pimbel::shell {
 class WebViewHost {
 public:
     struct Hooks {
-        PageFileSource files;
+        page::PageFileSource files;
         // The JSON text of each message posted by a page of our origin; runs on the UI thread.
         std::function<void(std::string message)> on_message;
         // A Chinese sentence part naming the step that failed and why.

@@ -17,7 +17,7 @@ using platform::remove_tree;
 const std::wstring tree = L"C:\\pimbel-remove";
 const std::wstring outside = L"C:\\pimbel-remove-target";
 
-std::optional<platform::RemoveFailure> remove(const std::wstring& path) {
+platform::Result<void, platform::SystemError> remove(const std::wstring& path) {
     return remove_tree(platform::from_wide(path));
 }
 
@@ -56,8 +56,8 @@ TEST_F(RemoveTreeTest, RemovesFilesFoldersAndReadOnlyEntries) {
     ASSERT_TRUE(SetFileAttributesW((tree + L"\\sub\\deeper\\deepest\\read-only too.txt").c_str(),
                                    FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN));
 
-    const auto failure = remove(tree + L"\\");
-    EXPECT_FALSE(failure) << failure->text;
+    const auto removed = remove(tree + L"\\");
+    EXPECT_TRUE(removed.ok()) << removed.error().text;
     EXPECT_FALSE(exists(tree));
 }
 
@@ -69,15 +69,15 @@ TEST_F(RemoveTreeTest, NeverEntersOrDeletesWhatLinksPointAt) {
     make_symlink(tree + L"\\empty link", outside + L"\\empty");
     make_symlink(tree + L"\\file link.txt", outside + L"\\keep.txt");
 
-    const auto failure = remove(tree);
+    const auto removed = remove(tree);
     expect_outside_intact();
     EXPECT_FALSE(exists(tree + L"\\mine.txt"));
     EXPECT_FALSE(exists(tree + L"\\sub\\mine too.txt"));
-    if (failure) {
+    if (!removed.ok()) {
         // Where opening a link always reaches its target (as under Wine) a link cannot be removed by
         // itself: it stays, and the removal says why.
-        EXPECT_EQ(failure->code, static_cast<std::uint32_t>(ERROR_NOT_SUPPORTED));
-        EXPECT_EQ(failure->text, platform::system_error_text(ERROR_NOT_SUPPORTED));
+        EXPECT_EQ(removed.error().code, static_cast<std::uint32_t>(ERROR_NOT_SUPPORTED));
+        EXPECT_EQ(removed.error().text, platform::system_error_text(ERROR_NOT_SUPPORTED));
         EXPECT_TRUE(exists(tree + L"\\sub\\folder link"));
     } else {
         EXPECT_FALSE(exists(tree));
@@ -87,10 +87,10 @@ TEST_F(RemoveTreeTest, NeverEntersOrDeletesWhatLinksPointAt) {
 TEST_F(RemoveTreeTest, ALinkGivenAsTheFolderIsNeverFollowed) {
     const std::wstring link = tree + L"\\link";
     make_symlink(link, outside);
-    const auto failure = remove(link);
+    const auto removed = remove(link);
     expect_outside_intact();
-    if (failure) {
-        EXPECT_EQ(failure->code, static_cast<std::uint32_t>(ERROR_NOT_SUPPORTED));
+    if (!removed.ok()) {
+        EXPECT_EQ(removed.error().code, static_cast<std::uint32_t>(ERROR_NOT_SUPPORTED));
     } else {
         EXPECT_FALSE(exists(link));
     }
@@ -105,16 +105,16 @@ TEST_F(RemoveTreeTest, ReportsTheFirstFailureAndRemovesWhatItCan) {
         const platform::unique_file held(CreateFileW((tree + L"\\busy\\held.txt").c_str(), GENERIC_READ,
                                                      FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
         ASSERT_TRUE(held);
-        const auto failure = remove(tree);
-        ASSERT_TRUE(failure);
-        EXPECT_EQ(failure->code, static_cast<std::uint32_t>(ERROR_SHARING_VIOLATION));
-        EXPECT_EQ(failure->text, platform::system_error_text(ERROR_SHARING_VIOLATION));
-        EXPECT_TRUE(failure->text.ends_with("(os error 32)"));
+        const auto removed = remove(tree);
+        ASSERT_FALSE(removed.ok());
+        EXPECT_EQ(removed.error().code, static_cast<std::uint32_t>(ERROR_SHARING_VIOLATION));
+        EXPECT_EQ(removed.error().text, platform::system_error_text(ERROR_SHARING_VIOLATION));
+        EXPECT_TRUE(removed.error().text.ends_with("(os error 32)"));
         EXPECT_FALSE(exists(tree + L"\\free.txt"));
         EXPECT_EQ(read_file(tree + L"\\busy\\held.txt"), "held");
     }
     // Once the file is released a second round finishes the job.
-    EXPECT_FALSE(remove(tree));
+    EXPECT_TRUE(remove(tree).ok());
     EXPECT_FALSE(exists(tree));
 }
 
@@ -126,14 +126,14 @@ TEST_F(RemoveTreeTest, RefusesMissingPathsAndFiles) {
     };
     for (const Case& c : {Case{tree + L"\\missing", ERROR_FILE_NOT_FOUND},
                           Case{tree + L"\\file.txt", ERROR_DIRECTORY}, Case{L"", ERROR_INVALID_NAME}}) {
-        const auto failure = remove(c.path);
-        ASSERT_TRUE(failure) << platform::from_wide(c.path);
-        EXPECT_EQ(failure->code, c.code) << platform::from_wide(c.path);
+        const auto removed = remove(c.path);
+        ASSERT_FALSE(removed.ok()) << platform::from_wide(c.path);
+        EXPECT_EQ(removed.error().code, c.code) << platform::from_wide(c.path);
     }
     EXPECT_EQ(read_file(tree + L"\\file.txt"), "file");
     const auto nul = remove_tree(std::string("C:\\pimbel-remove\0x", 18));
-    ASSERT_TRUE(nul);
-    EXPECT_EQ(nul->code, static_cast<std::uint32_t>(ERROR_INVALID_NAME));
+    ASSERT_FALSE(nul.ok());
+    EXPECT_EQ(nul.error().code, static_cast<std::uint32_t>(ERROR_INVALID_NAME));
     EXPECT_TRUE(exists(tree));
 }
 

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "platform/file_io.h"
+#include "platform/process_start.h"
 #include "platform/unique_handle.h"
 #include "platform/wide.h"
 #include "support/sandbox.h"
@@ -29,15 +30,11 @@ std::wstring quoted(const std::string& text) {
 
 // Wine starts Unix programs without a waitable process, so the caller polls for the program's effect.
 void start_unix_program(const std::wstring& command_line) {
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION info{};
-    std::wstring line = command_line;
-    if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                        &info)) {
+    platform::ProcessStart start;
+    start.command_line = command_line;
+    if (!platform::start_process(start)) {
         fail("cannot start", command_line);
     }
-    platform::unique_handle process(info.hProcess), thread(info.hThread);
 }
 
 template <typename Done>

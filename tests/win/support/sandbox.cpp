@@ -2,8 +2,8 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <thread>
 
+#include "platform/captured_run.h"
 #include "platform/environment.h"
 #include "platform/module_path.h"
 #include "platform/unique_handle.h"
@@ -11,7 +11,6 @@
 
 namespace pimbel::testing {
 
-using platform::unique_handle;
 using platform::unique_hkey;
 
 void require_wine() {
@@ -49,7 +48,7 @@ void require_sealed_prefix() {
 }
 
 std::wstring exe_folder() {
-    const std::wstring path = std::get<std::wstring>(platform::executable_path());
+    const std::wstring path = platform::executable_path().value();
     return path.substr(0, path.find_last_of(L'\\'));
 }
 
@@ -91,51 +90,16 @@ void set_dword(HKEY root, const std::wstring& path, const std::wstring& name, DW
                static_cast<std::uint8_t>(value >> 16), static_cast<std::uint8_t>(value >> 24)});
 }
 
-namespace {
-
-void drain(HANDLE pipe, std::string& sink) {
-    char buffer[65536];
-    DWORD got = 0;
-    while (ReadFile(pipe, buffer, sizeof buffer, &got, nullptr) && got > 0) {
-        sink.append(buffer, got);
-    }
-}
-
-} // namespace
-
 ProcessOutput run_process(const std::wstring& command_line) {
-    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-    unique_handle out_read, out_write, err_read, err_write;
-    if (!CreatePipe(out_read.put(), out_write.put(), &inherit, 0) ||
-        !CreatePipe(err_read.put(), err_write.put(), &inherit, 0)) {
+    platform::ProcessStart start;
+    start.command_line = command_line;
+    auto run = platform::run_captured(start, std::nullopt);
+    auto* output = std::get_if<platform::CapturedOutput>(&run);
+    if (output == nullptr) {
+        std::fprintf(stderr, "cannot run %s\n", platform::from_wide(command_line).c_str());
         std::abort();
     }
-    SetHandleInformation(out_read.get(), HANDLE_FLAG_INHERIT, 0);
-    SetHandleInformation(err_read.get(), HANDLE_FLAG_INHERIT, 0);
-
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = nullptr;
-    startup.hStdOutput = out_write.get();
-    startup.hStdError = err_write.get();
-    PROCESS_INFORMATION info{};
-    std::wstring mutable_line = command_line;
-    if (!CreateProcessW(nullptr, mutable_line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
-                        &info)) {
-        std::abort();
-    }
-    unique_handle process(info.hProcess), thread(info.hThread);
-    out_write.reset();
-    err_write.reset();
-
-    ProcessOutput result;
-    std::thread err_reader([&] { drain(err_read.get(), result.err); });
-    drain(out_read.get(), result.out);
-    err_reader.join();
-    WaitForSingleObject(process.get(), INFINITE);
-    GetExitCodeProcess(process.get(), &result.exit_code);
-    return result;
+    return {output->exit_code, std::move(output->out), std::move(output->err)};
 }
 
 } // namespace pimbel::testing
