@@ -3,14 +3,15 @@
 
 import {call, errText, inShell, onHostNotice} from './backend/api.js';
 import {sampleLeftovers, sampleStartup} from './backend/demo-data.js';
+import {initHistoryDialog} from './components/history-dialog.js';
 import {confirmDialog, initModal} from './components/modal.js';
 import {toast} from './components/toast.js';
+import {demoFlowHooks, initFlows} from './flows/flow.js';
 import {firstOfAll} from './lib/programs.js';
 import {perform, render} from './render.js';
 import {data, state} from './state.js';
 import {initBatch} from './views/batch.js';
 import {initDrawer, querySystemDrive, renderDrawer} from './views/drawer.js';
-import {initFlows} from './views/flows.js';
 import {initFrame, navigate, renderBadges, renderStatus, setupWindowControls} from './views/frame.js';
 import {adoptLeftovers, initLeftover, renderLeftoverView} from './views/leftover.js';
 import {adoptProgramList, initList, renderRows} from './views/list.js';
@@ -52,6 +53,9 @@ function publishDebugHandle() {
         },
         confirm : confirmDialog,
         loadSettings,
+        get settings() { return data.settings; },
+        /** What the simulated leftover scan and forced preview answer: `scan(job)`, `preview(job)`. */
+        demo : demoFlowHooks,
         /** Takes `InstalledProgram` records as `list_programs` would answer and shows them. */
         loadPrograms(list) {
             adoptProgramList(list);
@@ -69,6 +73,7 @@ async function start() {
     initBatch();
     initDrawer();
     initFlows();
+    initHistoryDialog();
     initLoaders();
     initStartup();
     initLeftover();

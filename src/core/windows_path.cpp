@@ -133,6 +133,12 @@ std::optional<std::string_view> path_file_name(std::string_view path) {
     return components.back().text;
 }
 
+bool is_fully_qualified(std::string_view path) {
+    const auto components = path_components(path);
+    return components.size() >= 2 && components[0].kind == PathComponentKind::prefix &&
+           components[1].kind == PathComponentKind::root;
+}
+
 bool path_has_parent(std::string_view path) {
     const auto components = path_components(path);
     if (components.empty()) {

@@ -53,6 +53,33 @@ std::uint32_t read_dword_value(HKEY key, const wchar_t* name) {
     return value ? core::decode_dword_value(*value) : 0;
 }
 
+std::vector<NamedValue> enum_values(HKEY key, std::size_t max_name_length) {
+    std::vector<NamedValue> values;
+    std::wstring name(max_name_length + 1, L'\0');
+    std::vector<std::uint8_t> data(2048);
+    for (DWORD index = 0;;) {
+        DWORD name_length = static_cast<DWORD>(name.size());
+        DWORD type = 0;
+        DWORD size = static_cast<DWORD>(data.size());
+        const LSTATUS status =
+            RegEnumValueW(key, index, name.data(), &name_length, nullptr, &type, data.data(), &size);
+        if (status == ERROR_SUCCESS) {
+            values.push_back({std::wstring(name.data(), name_length),
+                              {type, std::vector<std::uint8_t>(data.begin(), data.begin() + size)}});
+        } else if (status == ERROR_MORE_DATA && size > data.size()) {
+            // The data did not fit: grow and read the same index again.
+            data.resize(std::max<std::size_t>(size, data.size() * 2));
+            continue;
+        } else if (status == ERROR_NO_MORE_ITEMS || status == ERROR_KEY_DELETED ||
+                   status == ERROR_INVALID_HANDLE) {
+            break;
+        }
+        // Anything else, a name too long for the buffer among them, passes over this value.
+        ++index;
+    }
+    return values;
+}
+
 std::vector<std::wstring> enum_subkey_names(HKEY key) {
     std::vector<std::wstring> names;
     DWORD max_length = 0;

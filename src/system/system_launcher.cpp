@@ -6,7 +6,7 @@
 
 #include <thread>
 
-#include "platform/unique_handle.h"
+#include "platform/process_start.h"
 #include "platform/wide.h"
 
 namespace pimbel::system {
@@ -16,17 +16,13 @@ namespace {
 class SystemLauncher final : public Launcher {
 public:
     platform::Result<void> start_process(const std::string& command_line) override {
-        std::wstring line = platform::to_wide(command_line);
-        STARTUPINFOW startup{};
-        startup.cb = sizeof startup;
-        PROCESS_INFORMATION info{};
-        if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                            &info)) {
-            return platform::Failure{GetLastError()};
-        }
+        platform::ProcessStart start;
+        start.command_line = platform::to_wide(command_line);
         // Not waited for: the handles are only closed.
-        platform::unique_handle process(info.hProcess);
-        platform::unique_handle thread(info.hThread);
+        const auto started = platform::start_process(start);
+        if (!started) {
+            return platform::Failure{started.error()};
+        }
         return {};
     }
 

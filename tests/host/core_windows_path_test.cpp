@@ -94,5 +94,29 @@ TEST(WindowsPath, FileNameAndParentFollowTheLastComponent) {
     }
 }
 
+TEST(WindowsPath, FullyQualifiedPathsNameTheirDriveOrShareAndRoot) {
+    struct Case {
+        std::string path;
+        bool qualified;
+    };
+    const std::vector<Case> cases = {
+        {"C:\\Windows\\x.exe", true},
+        {"c:/x", true},
+        {"C:\\", true},
+        {"\\\\server\\share\\x", true},
+        {"\\\\?\\C:\\x", true},
+        {"\\\\?\\UNC\\s\\sh\\x", true},
+        {"C:x.exe", false},
+        {"C:", false},
+        {"\\Windows\\x.exe", false},
+        {"rundll32.exe", false},
+        {".\\app.exe", false},
+        {"", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(is_fully_qualified(c.path), c.qualified) << c.path;
+    }
+}
+
 } // namespace
 } // namespace pimbel::core

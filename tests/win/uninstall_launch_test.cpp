@@ -9,11 +9,12 @@
 #include <filesystem>
 #include <random>
 
+#include "core/text.h"
 #include "platform/wide.h"
 #include "support/file_tree.h"
 #include "support/sandbox.h"
 #include "uninstall/command_line.h"
-#include "uninstall/launcher.h"
+#include "uninstall/program_launch.h"
 
 namespace pimbel::uninstall {
 namespace {
@@ -82,7 +83,7 @@ TEST(Launch, ResolvesBareNamesAndReportsFailures) {
     ASSERT_TRUE(msiexec.ok()) << msiexec.error();
     EXPECT_TRUE(platform::from_wide(*msiexec).ends_with("\\system32\\msiexec.exe"))
         << platform::from_wide(*msiexec);
-    // This program's own folder comes first.
+    // This program's own folder is searched after the system's folders.
     const auto own = resolve_program("fake_uninstaller");
     ASSERT_TRUE(own.ok());
     EXPECT_EQ(*own, testing::exe_folder() + L"\\fake_uninstaller.exe");
@@ -102,6 +103,85 @@ TEST(Launch, ResolvesBareNamesAndReportsFailures) {
     EXPECT_NE(missing.error().code, 0u);
     EXPECT_NE(missing.error().text.find(" (os error " + std::to_string(missing.error().code) + ")"),
               std::string::npos);
+}
+
+TEST(Launch, BatchFileReceivesEveryArgumentAsTextAndNoSignActs) {
+    const std::wstring folder = L"C:\\pimbel-batch";
+    const std::wstring marker = L"C:\\pimbel-batch-marker";
+    testing::remove_test_tree(folder);
+    DeleteFileW(marker.c_str());
+    testing::make_dirs(folder);
+    ASSERT_TRUE(CopyFileW((testing::exe_folder() + L"\\fake_uninstaller.exe").c_str(),
+                          (folder + L"\\fake_uninstaller.exe").c_str(), FALSE));
+    // The batch file hands its arguments on as it got them; the program records what arrives.
+    testing::write_file(folder + L"\\un.bat",
+                        "@\"%~dp0fake_uninstaller.exe\" %*\r\n@exit /b %ERRORLEVEL%\r\n");
+    const std::wstring log = folder + L"\\log.txt";
+    SetEnvironmentVariableW(L"PIMBEL_FAKE_LOG", log.c_str());
+    SetEnvironmentVariableW(L"PIMBEL_FAKE_EXIT", L"7");
+
+    const std::vector<std::string> args = {"/S",
+                                           "a&echo x>C:\\pimbel-batch-marker",
+                                           "/log=C:\\R&D",
+                                           "x|echo y>C:\\pimbel-batch-marker",
+                                           "(p)",
+                                           "^caret",
+                                           "<in",
+                                           "a b",
+                                           "",
+                                           "bang!",
+                                           "C:\\Program Files\\App",
+                                           "卸载"};
+    const LaunchResult launched = launch_program("C:\\pimbel-batch\\UN.BAT", args);
+    ASSERT_TRUE(launched.ok()) << launched.error().text;
+    EXPECT_EQ(wait_exit(launched), 7u);
+    std::string expected;
+    for (const std::string& arg : args) {
+        expected += arg + "\n";
+    }
+    EXPECT_EQ(read_file(log), expected);
+    EXPECT_FALSE(testing::exists(marker));
+
+    // What no quoting can keep from acting is refused before anything starts.
+    DeleteFileW(log.c_str());
+    for (const char* refused : {"100%", "%PATH%", "a\"&echo x>C:\\pimbel-batch-marker", "a\r\necho x"}) {
+        const LaunchResult r = launch_program("C:\\pimbel-batch\\un.bat", {"/S", refused});
+        ASSERT_FALSE(r.ok()) << refused;
+        EXPECT_EQ(r.error().text,
+                  std::string("参数含有批处理文件无法安全接收的字符（引号、百分号或换行）：") + refused);
+    }
+    EXPECT_FALSE(testing::exists(log));
+    EXPECT_FALSE(testing::exists(marker));
+    SetEnvironmentVariableW(L"PIMBEL_FAKE_LOG", nullptr);
+    SetEnvironmentVariableW(L"PIMBEL_FAKE_EXIT", nullptr);
+    testing::remove_test_tree(folder);
+}
+
+TEST(Launch, BareNamesComeFromTheSystemFoldersBeforeThisProgramsFolder) {
+    // A planted "msiexec.exe" beside this program, as in a download folder.
+    const std::wstring planted = testing::exe_folder() + L"\\msiexec.exe";
+    testing::require_wine();
+    ASSERT_TRUE(
+        CopyFileW((testing::exe_folder() + L"\\fake_uninstaller.exe").c_str(), planted.c_str(), FALSE));
+    const std::wstring log = testing::exe_folder() + L"\\planted.log";
+    DeleteFileW(log.c_str());
+    SetEnvironmentVariableW(L"PIMBEL_FAKE_LOG", log.c_str());
+
+    for (const char* name : {"msiexec", "MsiExec.exe"}) {
+        const auto found = resolve_program(name);
+        ASSERT_TRUE(found.ok()) << found.error();
+        EXPECT_TRUE(core::ends_with_ascii_ci(platform::from_wide(*found), "\\system32\\msiexec.exe"))
+            << platform::from_wide(*found);
+    }
+    // The real one runs: an unknown product, quietly.
+    const LaunchResult launched =
+        launch_program("MsiExec.exe", {"/x", "{6A1E0F4C-0000-4000-8000-00000000F1A7}", "/qn"});
+    ASSERT_TRUE(launched.ok()) << launched.error().text;
+    EXPECT_EQ(WaitForSingleObject(launched->get(), 60000), WAIT_OBJECT_0);
+    EXPECT_FALSE(testing::exists(log));
+
+    SetEnvironmentVariableW(L"PIMBEL_FAKE_LOG", nullptr);
+    DeleteFileW(planted.c_str());
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/process_start.h"
 #include "platform/unique_handle.h"
 #include "platform/wide.h"
 #include "shell/webview_data_folder.h"
@@ -75,21 +76,16 @@ class Product {
 public:
     // Started with standard error going to a file, so nothing has to drain a pipe meanwhile.
     explicit Product(const fs::path& err_file) : err_file_(err_file) {
-        SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-        unique_handle err(CreateFileW(err_file.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit,
+        unique_handle err(CreateFileW(err_file.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                                       CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-        STARTUPINFOW startup{};
-        startup.cb = sizeof startup;
-        startup.dwFlags = STARTF_USESTDHANDLES;
-        startup.hStdError = err.get();
-        std::wstring command = L"\"" + exe_folder() + L"\\PimbelClean.exe\"";
-        PROCESS_INFORMATION info{};
-        if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
-                            &info)) {
+        platform::ProcessStart start;
+        start.command_line = L"\"" + exe_folder() + L"\\PimbelClean.exe\"";
+        start.std_handles = platform::StandardHandles{nullptr, nullptr, err.get()};
+        auto started = platform::start_process(start);
+        if (!started) {
             std::abort();
         }
-        process_.reset(info.hProcess);
-        unique_handle thread(info.hThread);
+        process_ = std::move(started->process);
     }
     ~Product() {
         if (WaitForSingleObject(process_.get(), 0) == WAIT_TIMEOUT) {

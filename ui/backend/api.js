@@ -10,7 +10,8 @@ const webview = globalThis.chrome?.webview;
 export const inShell = Boolean(webview);
 
 const noticeListeners = [];
-const bridge = inShell ? createBridge(webview, (notice) => noticeListeners.forEach((fn) => fn(notice))) : null;
+const bridge =
+    inShell ? createBridge(webview, (notice) => noticeListeners.forEach((fn) => fn(notice))) : null;
 
 /** Runs `fn` with each notice the host posts ("reloaded": the page was loaded anew after a crash). */
 export function onHostNotice(fn) { noticeListeners.push(fn); }

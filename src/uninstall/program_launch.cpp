@@ -1,8 +1,10 @@
-#include "uninstall/launcher.h"
+#include "uninstall/program_launch.h"
 
 #include "core/text.h"
 #include "platform/environment.h"
 #include "platform/module_path.h"
+#include "platform/process_start.h"
+#include "platform/sized_buffer.h"
 #include "platform/system_error.h"
 #include "platform/wide.h"
 #include "uninstall/command_line.h"
@@ -19,20 +21,18 @@ bool is_separator(wchar_t c) {
     return c == L'\\' || c == L'/';
 }
 
-// Answers a folder from an API that takes a buffer and answers the length it needs.
+// Answers a folder from an API that takes a buffer and answers the length it needs; empty when the
+// call fails.
 template <typename Get> std::wstring folder_from(Get get) {
-    std::wstring buffer(MAX_PATH, L'\0');
-    while (true) {
-        const UINT length = get(buffer.data(), static_cast<UINT>(buffer.size()));
-        if (length == 0) {
-            return {};
-        }
-        if (length < buffer.size()) {
-            buffer.resize(length);
-            return buffer;
-        }
-        buffer.resize(length);
+    std::wstring buffer;
+    const auto written = platform::fill_sized(buffer, MAX_PATH, [&](std::wstring& b) {
+        return platform::length_answer(get(b.data(), static_cast<UINT>(b.size())), b.size());
+    });
+    if (!written) {
+        return {};
     }
+    buffer.resize(*written);
+    return buffer;
 }
 
 std::wstring own_folder() {
@@ -44,11 +44,17 @@ std::wstring own_folder() {
     return slash == std::wstring::npos ? std::wstring() : path->substr(0, slash);
 }
 
+std::wstring system_folder() {
+    return folder_from([](wchar_t* b, UINT n) { return GetSystemDirectoryW(b, n); });
+}
+
+// The system's folders come before this program's own: a copy run from a download folder must not
+// run a planted "msiexec.exe" lying beside it.
 std::vector<std::wstring> search_folders() {
     std::vector<std::wstring> folders = {
-        own_folder(),
-        folder_from([](wchar_t* b, UINT n) { return GetSystemDirectoryW(b, n); }),
+        system_folder(),
         folder_from([](wchar_t* b, UINT n) { return GetWindowsDirectoryW(b, n); }),
+        own_folder(),
     };
     if (const auto path = platform::get_environment_variable("PATH")) {
         const std::wstring list = platform::to_wide(*path);
@@ -98,22 +104,34 @@ platform::Result<std::wstring, std::string> resolve_program(const std::string& p
     return platform::Failure{"program not found"};
 }
 
-LaunchResult launch_program(const std::string& program, const std::vector<std::string>& args) {
+LaunchResult launch_program(const std::string& program, const std::vector<std::string>& args, HANDLE job) {
     const auto resolved = resolve_program(program);
     if (!resolved) {
         return platform::Failure{platform::SystemError{0, resolved.error()}};
     }
-    std::wstring command_line = platform::to_wide(build_command_line(platform::from_wide(*resolved), args));
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION info{};
-    if (!CreateProcessW(resolved->c_str(), command_line.data(), nullptr, nullptr, FALSE,
-                        CREATE_UNICODE_ENVIRONMENT, nullptr, nullptr, &startup, &info)) {
-        return platform::Failure{platform::system_error(GetLastError())};
+    platform::ProcessStart start;
+    const std::string resolved_text = platform::from_wide(*resolved);
+    if (is_batch_file(resolved_text)) {
+        // Started for the system, a batch file would get its arguments through the interpreter
+        // unquoted, where & | < > ^ start other commands.
+        start.application = system_folder() + L"\\cmd.exe";
+        auto line = build_batch_command_line(platform::from_wide(start.application), resolved_text, args);
+        if (!line) {
+            return platform::Failure{platform::SystemError{
+                0, "参数含有批处理文件无法安全接收的字符（引号、百分号或换行）：" + line.error().text}};
+        }
+        start.command_line = platform::to_wide(*line);
+    } else {
+        start.application = *resolved;
+        start.command_line = platform::to_wide(build_command_line(resolved_text, args));
     }
-    // Only the process is waited for; its first thread's handle is let go at once.
-    const platform::unique_handle thread(info.hThread);
-    return platform::unique_handle(info.hProcess);
+    start.flags = CREATE_UNICODE_ENVIRONMENT;
+    start.job = job;
+    auto started = platform::start_process(start);
+    if (!started) {
+        return platform::Failure{platform::system_error(started.error())};
+    }
+    return std::move(started->process);
 }
 
 } // namespace pimbel::uninstall
