@@ -6,6 +6,10 @@ namespace pimbel::platform {
 
 unique_hkey open_key(HKEY root, const std::wstring& path, REGSAM access) {
     unique_hkey key;
+    if (path.find(L'\0') != std::wstring::npos) {
+        SetLastError(ERROR_INVALID_NAME);
+        return key;
+    }
     if (RegOpenKeyExW(root, path.c_str(), 0, access, key.put()) != ERROR_SUCCESS) {
         key.reset();
     }
