@@ -142,4 +142,20 @@ bool path_has_parent(std::string_view path) {
     return last != PathComponentKind::prefix && last != PathComponentKind::root;
 }
 
+bool is_fully_qualified(std::string_view path) {
+    switch (parse_prefix(path).kind) {
+    case PrefixKind::disk:
+        return path.size() > 2 && is_any_separator(path[2]);
+    case PrefixKind::unc:
+    case PrefixKind::verbatim:
+    case PrefixKind::verbatim_unc:
+    case PrefixKind::verbatim_disk:
+        return true;
+    case PrefixKind::none:
+    case PrefixKind::device:
+        break;
+    }
+    return false;
+}
+
 } // namespace pimbel::core

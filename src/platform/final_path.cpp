@@ -1,5 +1,7 @@
 #include "platform/final_path.h"
 
+#include "core/windows_path.h"
+
 #include "platform/system_error.h"
 #include "platform/unique_handle.h"
 #include "platform/wide.h"
@@ -24,7 +26,7 @@ std::optional<std::wstring> handle_final_path(HANDLE handle) {
 }
 
 FinalPath canonical_path(std::string_view path) {
-    if (path.find('\0') != std::string_view::npos) {
+    if (path.find('\0') != std::string_view::npos || !core::is_fully_qualified(path)) {
         return {{}, ERROR_INVALID_NAME};
     }
     const std::wstring wide = to_wide(path);

@@ -18,7 +18,9 @@ struct FinalPath {
 };
 
 // Opens the path with backup semantics (so folders open too) and asks for the handle's final path.
-// A path holding a NUL character is refused as an invalid name instead of being cut short.
+// A path holding a NUL character is refused as an invalid name instead of being cut short, and so is
+// a path that is not fully qualified ("C:", "Vendor\App"), which would name whatever the current
+// folder happens to be.
 FinalPath canonical_path(std::string_view path);
 
 // The final path of an open handle; none with the thread's last error set when it cannot be had.

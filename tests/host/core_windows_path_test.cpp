@@ -94,5 +94,40 @@ TEST(WindowsPath, FileNameAndParentFollowTheLastComponent) {
     }
 }
 
+TEST(WindowsPath, FullyQualifiedOnlyWhenNoCurrentFolderIsInvolved) {
+    struct Case {
+        std::string path;
+        bool qualified;
+    };
+    const std::vector<Case> cases = {
+        {"C:\\", true},
+        {"C:\\Program Files\\App", true},
+        {"c:/app", true},
+        {"\\\\server\\share", true},
+        {"\\\\server\\share\\dir", true},
+        {"//server/share/dir", true},
+        {"\\\\?\\C:\\App", true},
+        {"\\\\?\\UNC\\server\\share", true},
+        {"\\\\?\\Volume{1}\\x", true},
+        // Resolved against the current folder of the process or of a drive.
+        {"", false},
+        {"C:", false},
+        {"C:App", false},
+        {"C:..\\x", false},
+        {".", false},
+        {"..", false},
+        {"Vendor\\App", false},
+        {"\\Vendor", false},
+        {"/Vendor", false},
+        {"%SystemDrive%", false},
+        {"\\\\server", false},
+        {"\\\\.\\C:\\App", false},
+        {" C:\\App", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(is_fully_qualified(c.path), c.qualified) << c.path;
+    }
+}
+
 } // namespace
 } // namespace pimbel::core
