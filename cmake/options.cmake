@@ -15,10 +15,18 @@ elseif(PIMBEL_SANITIZE)
   target_link_options(pimbel_options INTERFACE -fsanitize=${_sanitizers})
 endif()
 
+# Builds that need only part of the portable code (the ThreadSanitizer and fuzzing builds) name the
+# subsystem folders they need; the others are not compiled there at all.
+set(PIMBEL_PORTABLE_FOLDERS "" CACHE STRING "Subsystem folders of the portable library (empty: all)")
+
 # Adds sources to the portable library and, on Windows, Win32-only sources to the Win32 library.
 # Each subsystem folder calls this once with paths relative to itself.
 function(pimbel_sources)
   cmake_parse_arguments(ARG "" "" "PORTABLE;WIN32" ${ARGN})
+  get_filename_component(_folder ${CMAKE_CURRENT_SOURCE_DIR} NAME)
+  if(PIMBEL_PORTABLE_FOLDERS AND NOT _folder IN_LIST PIMBEL_PORTABLE_FOLDERS)
+    return()
+  endif()
   if(ARG_PORTABLE)
     target_sources(pimbel_portable PRIVATE ${ARG_PORTABLE})
   endif()

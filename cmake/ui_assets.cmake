@@ -2,7 +2,7 @@
 # so PimbelClean.exe and the devhost carry the same bytes. Use: pimbel_embed_ui(<target>).
 include_guard(GLOBAL)
 
-# The name table's resource id; src/shell/asset_table.h holds the same number.
+# The name table's resource id; src/page/asset_table.h holds the same number.
 set(_table_id 100)
 set(_dir ${CMAKE_BINARY_DIR}/generated)
 

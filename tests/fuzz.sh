@@ -9,7 +9,8 @@ seconds=${PIMBEL_FUZZ_SECONDS:-30}
 if [ ! -f "$build/build.ninja" ]; then
     cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-        -DPIMBEL_SANITIZE="address;undefined;fuzzer-no-link" -DPIMBEL_FUZZ=ON >/dev/null
+        -DPIMBEL_SANITIZE="address;undefined;fuzzer-no-link" -DPIMBEL_FUZZ=ON \
+        -DPIMBEL_PORTABLE_FOLDERS="core;force;leftover;inventory" >/dev/null
 fi
 cmake --build "$build" -j 2 --target fuzz_targets
 

@@ -38,6 +38,7 @@ if [ -z "${PIMBEL_DEVHOST:-}" ]; then
     extra=$(mktemp -u)
     PIMBEL_FAKE_EXTRA="$extra" PIMBEL_EDIT_PROGRAMS="sh tests/e2e/fake-programs.sh" \
         PIMBEL_DEVHOST="node tests/e2e/fake-devhost.mjs" node --test tests/e2e/live.test.mjs || status=1
+    PIMBEL_DEVHOST="node tests/e2e/fake-devhost.mjs" node --test tests/e2e/live-flows.test.mjs || status=1
     rm -f "$extra"
 
     # The real back end: the devhost under Wine, on a registry seeded in a prefix of its own.
@@ -50,6 +51,7 @@ if [ -z "${PIMBEL_DEVHOST:-}" ]; then
         PIMBEL_SEEDED_NAMES=$(tests/e2e/wine-programs.sh "$prefix" names) \
             PIMBEL_EDIT_PROGRAMS="tests/e2e/wine-programs.sh $prefix" \
             PIMBEL_DEVHOST="tools/wine-run $prefix $devhost" node --test tests/e2e/live.test.mjs || status=1
+        PIMBEL_DEVHOST="tools/wine-run $prefix $devhost" node --test tests/e2e/live-flows.test.mjs || status=1
     else
         echo "live tests against the devhost skipped: $devhost is not built (./x build)" >&2
     fi

@@ -1,31 +1,37 @@
 // Start-up of the page: wiring, the first render, the program list, then (inside the shell) the
 // settings, window controls, drive information and background loading, in that order.
 
+import {call, errText, inShell, onHostNotice} from './backend/api.js';
+import {sampleLeftovers, sampleStartup} from './backend/demo-data.js';
+import {initHistoryDialog} from './components/history-dialog.js';
 import {confirmDialog, initModal} from './components/modal.js';
 import {toast} from './components/toast.js';
+import {demoFlowHooks, initFlows} from './flows/flow.js';
 import {firstOfAll} from './lib/programs.js';
-import {call, errText, inShell} from './shell/api.js';
-import {sampleLeftovers, sampleStartup} from './shell/demo-data.js';
+import {perform, render} from './render.js';
 import {data, state} from './state.js';
-import {initBatch, renderBatchBar} from './views/batch.js';
+import {initBatch} from './views/batch.js';
 import {initDrawer, querySystemDrive, renderDrawer} from './views/drawer.js';
 import {initFrame, navigate, renderBadges, renderStatus, setupWindowControls} from './views/frame.js';
 import {adoptLeftovers, initLeftover, renderLeftoverView} from './views/leftover.js';
-import {adoptProgramList, initList, renderAfterListChange, renderRows} from './views/list.js';
-import {startLoading} from './views/loaders.js';
+import {adoptProgramList, initList, renderRows} from './views/list.js';
+import {initLoaders} from './views/loaders.js';
 import {initSettings, loadSettings} from './views/settings.js';
 import {initStartup, renderStartupView} from './views/startup.js';
+
+// After a crash of the browser's page or browser process the host loads the page anew: whatever
+// flow was open is gone, and the user should know why.
+onHostNotice((notice) => {
+    if (notice === 'reloaded')
+        toast('界面已重新加载');
+});
 
 window.addEventListener('unhandledrejection', (e) => {
     e.preventDefault();
     toast(`操作失败：${errText(e.reason)}`);
 });
 
-function renderEverything() {
-    renderAfterListChange();
-    renderStartupView();
-    renderLeftoverView();
-}
+const renderEverything = () => render([ 'programs', 'startup', 'leftovers' ]);
 
 function publishDebugHandle() {
     window.appDebug = {
@@ -40,19 +46,22 @@ function publishDebugHandle() {
             rows : renderRows,
             drawer : renderDrawer,
             status : renderStatus,
-            batchBar : renderBatchBar,
+            batchBar : () => render('checks'),
             startup : renderStartupView,
             leftover : renderLeftoverView,
             navigate,
         },
         confirm : confirmDialog,
         loadSettings,
+        get settings() { return data.settings; },
+        /** What the simulated leftover scan and forced preview answer: `scan(job)`, `preview(job)`. */
+        demo : demoFlowHooks,
         /** Takes `InstalledProgram` records as `list_programs` would answer and shows them. */
         loadPrograms(list) {
             adoptProgramList(list);
             if (!data.byId.has(state.sel))
                 state.sel = firstOfAll(data.programs, state.sort);
-            renderAfterListChange();
+            render('programs');
         },
     };
 }
@@ -63,6 +72,9 @@ async function start() {
     initList();
     initBatch();
     initDrawer();
+    initFlows();
+    initHistoryDialog();
+    initLoaders();
     initStartup();
     initLeftover();
     initSettings();
@@ -81,7 +93,7 @@ async function start() {
     }
 
     state.sel = firstOfAll(data.programs, state.sort);
-    renderAfterListChange();
+    render('programs');
 
     if (!inShell)
         return;
@@ -89,7 +101,7 @@ async function start() {
     setupWindowControls().catch((err) => toast(`窗口控制初始化失败：${errText(err)}`));
     querySystemDrive();
     if (data.programs.length > 0)
-        startLoading();
+        perform('load');
 }
 
 start();

@@ -1,8 +1,8 @@
 // The page's state for its lifetime: what is shown (`state`) and the lists it shows (`data`).
 
+import {inShell} from './backend/api.js';
 import {LIST_VIEWS} from './lib/programs.js';
 import {defaultSettings} from './lib/settings.js';
-import {inShell} from './shell/api.js';
 
 export const state = {
     view : 'all',

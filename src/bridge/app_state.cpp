@@ -45,4 +45,15 @@ inventory::InstalledProgram find_program(AppState& state, std::string_view id) {
     throw core::CommandError(std::string(program_not_found_text));
 }
 
+std::vector<inventory::InstalledProgram> all_programs(AppState& state) {
+    return state.copy_from_programs([](const ProgramCache& cache) {
+        std::vector<inventory::InstalledProgram> programs;
+        programs.reserve(cache.size());
+        for (const auto& entry : cache) {
+            programs.push_back(entry.second);
+        }
+        return programs;
+    });
+}
+
 } // namespace pimbel::bridge

@@ -57,4 +57,7 @@ private:
 // The record of a listed program; fails with program_not_found_text when the id is not cached.
 inventory::InstalledProgram find_program(AppState& state, std::string_view id);
 
+// A copy of every cached program, in the cache's order.
+std::vector<inventory::InstalledProgram> all_programs(AppState& state);
+
 } // namespace pimbel::bridge

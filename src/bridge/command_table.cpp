@@ -17,10 +17,16 @@
 #include "bridge/program_commands.h"
 #include "bridge/record_args.h"
 #include "bridge/size_icon_commands.h"
+#include "bridge/startup_hints.h"
 #include "core/app_identity.h"
+#include "force/force_removal.h"
 #include "inventory/folder_size.h"
 #include "inventory/icon_render.h"
 #include "inventory/registry_scan.h"
+#include "leftover/clean_leftovers.h"
+#include "leftover/scan_commands.h"
+#include "maintenance/commands.h"
+#include "startup/commands.h"
 #include "store/commands.h"
 #include "store/store_files.h"
 #include "system/commands.h"
@@ -90,6 +96,57 @@ const CommandTable& command_table() {
                     return uninstall::run_uninstall(record, prefer_quiet.value_or(false),
                                                     store::load_settings().killBeforeUninstall);
                 }),
+        command("scan_leftovers", Runs::pool, args(req<std::string>("id")),
+                [](CommandContext& c, std::string id) {
+                    return leftover::scan_leftovers(c.state.copy_from_programs(
+                        [&](const ProgramCache& cache) -> std::optional<leftover::ProgramIdentity> {
+                            const auto found = cache.find(id);
+                            if (found == cache.end()) {
+                                return std::nullopt;
+                            }
+                            const inventory::InstalledProgram& p = found->second;
+                            return leftover::ProgramIdentity{p.name, p.publisher, p.installLocation,
+                                                             p.uninstallString, p.iconSource};
+                        }));
+                }),
+        command("scan_all_leftovers", Runs::pool, no_args,
+                [](CommandContext&) { return leftover::scan_all_leftovers(); }),
+        command("preview_force_uninstall", Runs::pool, args(req<std::string>("id")),
+                [](CommandContext& c, std::string id) {
+                    const inventory::InstalledProgram record = find_program(c.state, id);
+                    return force::preview_force_uninstall(record, all_programs(c.state));
+                }),
+        command("force_uninstall", Runs::pool,
+                args(req<std::string>("id"), opt<bool>("killProcesses"), opt<bool>("deleteDirectory"),
+                     opt<bool>("deleteRegistry")),
+                [](CommandContext& c, std::string id, std::optional<bool> kill, std::optional<bool> directory,
+                   std::optional<bool> registry) {
+                    const inventory::InstalledProgram record = find_program(c.state, id);
+                    return force::force_uninstall(record, all_programs(c.state), kill.value_or(true),
+                                                  directory.value_or(true), registry.value_or(true));
+                }),
+        command("clean_leftovers", Runs::pool, args(req<std::vector<std::string>>("ids")),
+                [](CommandContext&, std::vector<std::string> ids) { return leftover::clean_leftovers(ids); }),
+        command("list_startup", Runs::pool, no_args,
+                [](CommandContext& c) { return startup::list_startup(startup_hints(c.state)); }),
+        command("set_startup_enabled", Runs::pool, args(req<std::string>("id"), req<bool>("enabled")),
+                [](CommandContext& c, std::string id, bool enabled) {
+                    return startup::set_startup_enabled(startup_hints(c.state), id, enabled);
+                }),
+        command("remove_startup", Runs::pool, args(req<std::string>("id")),
+                [](CommandContext& c, std::string id) {
+                    return startup::remove_startup(startup_hints(c.state), id);
+                }),
+        command("open_startup_location", Runs::inline_, args(req<std::string>("path")),
+                [](CommandContext&, std::string path) {
+                    return startup::open_startup_location(path, system::system_launcher());
+                }),
+        command("create_restore_point", Runs::pool, args(opt<std::string>("description")),
+                [](CommandContext&, std::optional<std::string> description) {
+                    return maintenance::create_restore_point(description, system::running_elevated);
+                }),
+        command("check_update", Runs::pool, no_args,
+                [](CommandContext&) { return maintenance::check_update(); }),
     };
     return table;
 }

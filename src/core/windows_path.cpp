@@ -133,6 +133,12 @@ std::optional<std::string_view> path_file_name(std::string_view path) {
     return components.back().text;
 }
 
+bool is_fully_qualified(std::string_view path) {
+    const auto components = path_components(path);
+    return components.size() >= 2 && components[0].kind == PathComponentKind::prefix &&
+           components[1].kind == PathComponentKind::root;
+}
+
 bool path_has_parent(std::string_view path) {
     const auto components = path_components(path);
     if (components.empty()) {
@@ -140,22 +146,6 @@ bool path_has_parent(std::string_view path) {
     }
     const PathComponentKind last = components.back().kind;
     return last != PathComponentKind::prefix && last != PathComponentKind::root;
-}
-
-bool is_fully_qualified(std::string_view path) {
-    switch (parse_prefix(path).kind) {
-    case PrefixKind::disk:
-        return path.size() > 2 && is_any_separator(path[2]);
-    case PrefixKind::unc:
-    case PrefixKind::verbatim:
-    case PrefixKind::verbatim_unc:
-    case PrefixKind::verbatim_disk:
-        return true;
-    case PrefixKind::none:
-    case PrefixKind::device:
-        break;
-    }
-    return false;
 }
 
 } // namespace pimbel::core

@@ -28,12 +28,12 @@ std::vector<PathComponent> path_components(std::string_view path);
 // The last component when it is a name; none for a path that ends in a prefix, a root, "." or "..".
 std::optional<std::string_view> path_file_name(std::string_view path);
 
+// True for a path that names its drive or share and starts at its root ("C:\x", "\\server\share\x",
+// "\\?\C:\x"); false for relative paths, "C:x" and "\x", which depend on the current folder or drive.
+bool is_fully_qualified(std::string_view path);
+
 // False for the empty path and for a path that ends in its prefix or root ("C:\", "\\?\C:\", "C:").
 bool path_has_parent(std::string_view path);
 
-// True for the forms the system never resolves against a current folder: a drive letter, a colon and a
-// separator ("C:\x"), a network path ("\\server\share"), or a verbatim path ("\\?\..."). "C:" (the
-// current folder of drive C:), "C:x", "\x", "x" and "." are not; neither are device paths ("\\.\x").
-bool is_fully_qualified(std::string_view path);
 
 } // namespace pimbel::core

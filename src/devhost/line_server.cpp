@@ -5,7 +5,7 @@
 #include "bridge/protocol.h"
 #include "bridge/request_router.h"
 #include "core/base64.h"
-#include "shell/content_type.h"
+#include "page/content_type.h"
 
 namespace pimbel::devhost {
 
@@ -35,7 +35,7 @@ Outcome LineServer::asset_answer(const std::string& name) const {
         return Outcome::failure("未找到页面文件 " + name);
     }
     core::Json result = core::Json::object();
-    result["contentType"] = shell::content_type_for(name);
+    result["contentType"] = page::content_type_for(name);
     result["base64"] = core::base64_encode(*bytes);
     return Outcome::success(std::move(result));
 }

@@ -12,8 +12,8 @@
 #include "bridge/protocol.h"
 #include "devhost/line_reader.h"
 #include "devhost/line_server.h"
+#include "page/embedded_assets.h"
 #include "platform/std_output.h"
-#include "shell/embedded_assets.h"
 
 namespace {
 
@@ -24,11 +24,10 @@ constexpr std::chrono::seconds answer_grace{5};
 
 int wmain() {
     using namespace pimbel;
-    devhost::LineServer server(bridge::command_table(), shell::find_embedded_asset,
-                               [](std::string_view line) {
-                                   // A reader that went away loses its answers; end of input follows.
-                                   platform::write_std_stream(platform::StdStream::output, line);
-                               });
+    devhost::LineServer server(bridge::command_table(), page::find_embedded_asset, [](std::string_view line) {
+        // A reader that went away loses its answers; end of input follows.
+        platform::write_std_stream(platform::StdStream::output, line);
+    });
     devhost::LineReader reader(bridge::max_message_bytes);
 
     const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);

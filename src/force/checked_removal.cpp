@@ -27,15 +27,15 @@ bool is_missing_code(std::uint32_t code) {
 // The object cannot be opened for deletion, but may be visible: judged as the policy judges it, so a
 // refusal keeps its own text and only an allowed object fails with the opening's error.
 RemovalOutcome unopenable(std::string_view path, std::uint32_t open_error) {
-    const platform::FinalPath canonical = platform::canonical_path(path);
-    if (!canonical.ok()) {
-        return unresolved(canonical.error);
+    const auto canonical = platform::canonical_path(path);
+    if (!canonical) {
+        return unresolved(canonical.error());
     }
-    const PathVerdict verdict = check_canonical_path(canonical.path, current_policy_roots());
+    const PathVerdict verdict = check_canonical_path(*canonical, current_policy_roots());
     if (!verdict.passed()) {
         return refused(verdict.refusal());
     }
-    return {RemovalStatus::failed, display_path(canonical.path), false,
+    return {RemovalStatus::failed, display_path(*canonical), false,
             platform::system_error_text(open_error), open_error};
 }
 
@@ -57,11 +57,11 @@ RemovalOutcome remove_checked_path(std::string_view path, const AfterCheck& afte
     // A link is judged on where it leads, as every path is; the link alone is what goes.
     std::string judged = target.final_path();
     if (target.is_link()) {
-        platform::FinalPath canonical = platform::canonical_path(path);
-        if (!canonical.ok()) {
-            return unresolved(canonical.error);
+        auto canonical = platform::canonical_path(path);
+        if (!canonical) {
+            return unresolved(canonical.error());
         }
-        judged = std::move(canonical.path);
+        judged = std::move(canonical).value();
     }
     const PathVerdict verdict = check_canonical_path(judged, current_policy_roots());
     if (!verdict.passed()) {
@@ -72,10 +72,10 @@ RemovalOutcome remove_checked_path(std::string_view path, const AfterCheck& afte
     if (after_check) {
         after_check(outcome);
     }
-    if (const auto failure = target.remove()) {
+    if (const auto removed = target.remove(); !removed) {
         outcome.status = RemovalStatus::failed;
-        outcome.error = failure->text;
-        outcome.code = failure->code;
+        outcome.error = removed.error().text;
+        outcome.code = removed.error().code;
     }
     return outcome;
 }

@@ -38,16 +38,16 @@ bool usable_root(const std::string& root) {
     if (!core::is_fully_qualified(root)) {
         return false;
     }
-    const platform::FinalPath canonical = platform::canonical_path(root);
-    return is_usable_allowed_root(canonical.ok() ? canonical.path : root);
+    const auto canonical = platform::canonical_path(root);
+    return is_usable_allowed_root(canonical ? *canonical : root);
 }
 
 std::vector<std::string> canonical_paths(const std::vector<std::string>& paths) {
     std::vector<std::string> out;
     for (const std::string& path : paths) {
-        platform::FinalPath canonical = platform::canonical_path(path);
-        if (canonical.ok()) {
-            out.push_back(std::move(canonical.path));
+        auto canonical = platform::canonical_path(path);
+        if (canonical) {
+            out.push_back(std::move(canonical).value());
         }
     }
     return out;
@@ -107,8 +107,8 @@ PolicyRoots current_policy_roots() {
 }
 
 bool is_inside_root(std::string_view canonical_path, std::string_view root) {
-    const platform::FinalPath canonical_root = platform::canonical_path(root);
-    return canonical_root.ok() && is_inside_canonical_root(canonical_path, canonical_root.path);
+    const auto canonical_root = platform::canonical_path(root);
+    return canonical_root && is_inside_canonical_root(canonical_path, *canonical_root);
 }
 
 PathVerdict check_deletable_path(std::string_view path) {
@@ -116,11 +116,11 @@ PathVerdict check_deletable_path(std::string_view path) {
     if (!given.passed()) {
         return given;
     }
-    const platform::FinalPath canonical = platform::canonical_path(path);
-    if (!canonical.ok()) {
-        return PathVerdict::refuse("无法解析路径：" + platform::system_error_text(canonical.error));
+    const auto canonical = platform::canonical_path(path);
+    if (!canonical) {
+        return PathVerdict::refuse("无法解析路径：" + platform::system_error_text(canonical.error()));
     }
-    return check_canonical_path(canonical.path, current_policy_roots());
+    return check_canonical_path(*canonical, current_policy_roots());
 }
 
 } // namespace pimbel::force

@@ -60,11 +60,11 @@ std::string snapshot_exe_name(const PROCESSENTRY32W& entry) {
 ProcessListing list_processes_in(std::string_view folder) {
     // Matched against the folder's canonical form: the raw text of "C:" or "%SystemDrive%" would
     // match every process of the drive.
-    const platform::FinalPath canonical = platform::canonical_path(folder);
-    if (!canonical.ok() || !platform::is_existing_directory(canonical.path)) {
+    const auto canonical = platform::canonical_path(folder);
+    if (!canonical || !platform::is_existing_directory(*canonical)) {
         return {};
     }
-    const std::string key = folder_key(canonical.path);
+    const std::string key = folder_key(*canonical);
     const platform::unique_file snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
     if (!snapshot) {
         return {{}, snapshot_error};

@@ -34,23 +34,13 @@ unique_hicon load_icon(const std::wstring& path, std::int32_t index, int size, b
             return icon;
         }
     }
-    HICON extracted = nullptr;
     UINT id = 0;
-    const UINT count = PrivateExtractIconsW(path.c_str(), index, size, size, &extracted, &id, 1, 0);
-    if (count != 0 && count != 0xFFFFFFFF && extracted != nullptr) {
-        icon.reset(extracted);
+    const UINT count = PrivateExtractIconsW(path.c_str(), index, size, size, icon.put(), &id, 1, 0);
+    if (count != 0 && count != 0xFFFFFFFF && icon) {
         return icon;
     }
-    if (extracted != nullptr) {
-        DestroyIcon(extracted);
-    }
-    HICON large = nullptr;
-    HICON small = nullptr;
-    ExtractIconExW(path.c_str(), index, &large, &small, 1);
-    if (small != nullptr) {
-        DestroyIcon(small);
-    }
-    icon.reset(large);
+    unique_hicon small;
+    ExtractIconExW(path.c_str(), index, icon.put(), small.put(), 1);
     return icon;
 }
 

@@ -53,4 +53,14 @@ std::vector<InstalledProgram> scan_installed_programs() {
     return result;
 }
 
+bool uninstall_entry_exists(std::string_view program_id) {
+    const auto id = parse_program_id(program_id);
+    const auto location = id ? resolve_source_tag(id->first) : std::nullopt;
+    if (!location) {
+        return false;
+    }
+    const std::wstring path = platform::to_wide(location->path) + L"\\" + platform::to_wide(id->second);
+    return static_cast<bool>(platform::open_key(root_key_handle(location->root), path));
+}
+
 } // namespace pimbel::inventory

@@ -82,7 +82,10 @@ std::vector<std::string> build_match_keys(const ProgramIdentity& identity) {
 }
 
 bool name_matches(std::string_view name, const std::vector<std::string>& keys) {
-    const std::string n = normalize_name(name);
+    return normalized_name_matches(normalize_name(name), keys);
+}
+
+bool normalized_name_matches(std::string_view n, const std::vector<std::string>& keys) {
     if (n.size() < min_key_bytes || is_protected_dir_name(n)) {
         return false;
     }

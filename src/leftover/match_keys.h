@@ -29,4 +29,7 @@ std::vector<std::string> build_match_keys(const ProgramIdentity& identity);
 // match only exactly, and protected folder names never match.
 bool name_matches(std::string_view name, const std::vector<std::string>& keys);
 
+// name_matches for a name that has been through normalize_name already.
+bool normalized_name_matches(std::string_view normalized, const std::vector<std::string>& keys);
+
 } // namespace pimbel::leftover

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 
+#include "platform/sized_buffer.h"
 #include "platform/unique_handle.h"
 
 namespace pimbel::platform {
@@ -23,19 +24,19 @@ std::wstring temporary_sibling(const std::wstring& path) {
 
 } // namespace
 
-std::optional<std::uint32_t> write_all(HANDLE file, std::string_view bytes) {
+Result<void> write_all(HANDLE file, std::string_view bytes) {
     while (!bytes.empty()) {
         const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
         DWORD written = 0;
         if (!WriteFile(file, bytes.data(), chunk, &written, nullptr)) {
-            return GetLastError();
+            return Failure{GetLastError()};
         }
         if (written == 0) {
-            return static_cast<std::uint32_t>(ERROR_WRITE_FAULT);
+            return Failure{ERROR_WRITE_FAULT};
         }
         bytes.remove_prefix(written);
     }
-    return std::nullopt;
+    return {};
 }
 
 std::optional<std::string> read_whole_file(const std::wstring& path) {
@@ -59,12 +60,12 @@ std::optional<std::string> read_whole_file(const std::wstring& path) {
     }
 }
 
-std::optional<std::uint32_t> write_file_atomically(const std::wstring& path, std::string_view bytes) {
+Result<void> write_file_atomically(const std::wstring& path, std::string_view bytes) {
     // Windows refuses to replace a read-only file; saying so here keeps every system alike and spares
     // writing a temporary file that could never be moved.
     const DWORD target = GetFileAttributesW(path.c_str());
     if (target != INVALID_FILE_ATTRIBUTES && (target & FILE_ATTRIBUTE_READONLY)) {
-        return static_cast<std::uint32_t>(ERROR_ACCESS_DENIED);
+        return Failure{ERROR_ACCESS_DENIED};
     }
     std::wstring temporary;
     unique_file file;
@@ -77,21 +78,21 @@ std::optional<std::uint32_t> write_file_atomically(const std::wstring& path, std
         }
     }
     if (!file) {
-        return GetLastError();
+        return Failure{GetLastError()};
     }
-    std::optional<std::uint32_t> error = write_all(file.get(), bytes);
-    if (!error && !FlushFileBuffers(file.get())) {
-        error = GetLastError();
+    Result<void> written = write_all(file.get(), bytes);
+    if (written && !FlushFileBuffers(file.get())) {
+        written = Failure{GetLastError()};
     }
     file.reset();
-    if (!error &&
+    if (written &&
         !MoveFileExW(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        error = GetLastError();
+        written = Failure{GetLastError()};
     }
-    if (error) {
+    if (!written) {
         DeleteFileW(temporary.c_str());
     }
-    return error;
+    return written;
 }
 
 void create_folders(const std::wstring& path) {
@@ -106,18 +107,10 @@ void create_folders(const std::wstring& path) {
 }
 
 std::wstring temporary_folder() {
-    std::wstring path(MAX_PATH + 1, L'\0');
-    while (true) {
-        const DWORD length = GetTempPathW(static_cast<DWORD>(path.size()), path.data());
-        if (length == 0) {
-            return {};
-        }
-        if (length < path.size()) {
-            path.resize(length);
-            return path;
-        }
-        path.resize(length + 1);
-    }
+    auto path = read_sized<std::wstring>(MAX_PATH + 1, [](std::wstring& buffer) {
+        return length_answer(GetTempPathW(static_cast<DWORD>(buffer.size()), buffer.data()), buffer.size());
+    });
+    return path ? std::move(path).value() : std::wstring();
 }
 
 } // namespace pimbel::platform

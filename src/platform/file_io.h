@@ -10,17 +10,18 @@
 #include <string>
 #include <string_view>
 
+#include "platform/result.h"
+
 namespace pimbel::platform {
 
-// Writes all bytes to an open file or pipe; answers the error code of a failed write, or nothing.
-std::optional<std::uint32_t> write_all(HANDLE file, std::string_view bytes);
+// Writes all bytes to an open file or pipe; fails with the error code of a failed write.
+Result<void> write_all(HANDLE file, std::string_view bytes);
 
 // The whole content, or nothing when the file cannot be opened or read.
 std::optional<std::string> read_whole_file(const std::wstring& path);
 
-// Answers the error code of the first failing step, or nothing on success. The temporary file is
-// removed again on failure.
-std::optional<std::uint32_t> write_file_atomically(const std::wstring& path, std::string_view bytes);
+// Fails with the error code of the first failing step; the temporary file is removed again then.
+Result<void> write_file_atomically(const std::wstring& path, std::string_view bytes);
 
 // Creates the folder and its missing parents; failures are left for the caller's next step to meet.
 void create_folders(const std::wstring& path);

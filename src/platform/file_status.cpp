@@ -17,18 +17,34 @@ DWORD attributes_of(std::string_view path) {
     return usable(path) ? GetFileAttributesW(to_wide(path).c_str()) : INVALID_FILE_ATTRIBUTES;
 }
 
-} // namespace
-
-bool is_existing_directory(std::string_view path) {
+// The metadata of the object the path leads to, links followed.
+std::optional<BY_HANDLE_FILE_INFORMATION> followed_information(std::string_view path) {
     if (!usable(path)) {
-        return false;
+        return std::nullopt;
     }
     const unique_file file(CreateFileW(to_wide(path).c_str(), FILE_READ_ATTRIBUTES,
                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
     BY_HANDLE_FILE_INFORMATION info{};
-    return file && GetFileInformationByHandle(file.get(), &info) &&
-           (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    if (!file || !GetFileInformationByHandle(file.get(), &info)) {
+        return std::nullopt;
+    }
+    return info;
+}
+
+} // namespace
+
+bool is_existing_directory(std::string_view path) {
+    const auto info = followed_information(path);
+    return info && (info->dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+std::optional<std::uint64_t> file_size(std::string_view path) {
+    const auto info = followed_information(path);
+    if (!info) {
+        return std::nullopt;
+    }
+    return (std::uint64_t{info->nFileSizeHigh} << 32) | info->nFileSizeLow;
 }
 
 bool path_exists(std::string_view path) {

@@ -2,6 +2,8 @@
 // a path holding a NUL, which the system would cut short and so ask about another path.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string_view>
 
 namespace pimbel::platform {
@@ -14,5 +16,8 @@ bool path_exists(std::string_view path);
 
 // True when the object's metadata can be read and it is not a directory.
 bool is_existing_file(std::string_view path);
+
+// The size in bytes of what the path names, links followed; none when it cannot be opened or queried.
+std::optional<std::uint64_t> file_size(std::string_view path);
 
 } // namespace pimbel::platform

@@ -2,25 +2,27 @@
 
 #include <windows.h>
 
+#include "platform/sized_buffer.h"
+
 namespace pimbel::platform {
 
-std::variant<std::wstring, std::uint32_t> executable_path() {
-    std::wstring path(MAX_PATH, L'\0');
-    while (true) {
-        const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-        if (length == 0) {
-            return static_cast<std::uint32_t>(GetLastError());
-        }
-        // A full buffer means the name was cut: grow and ask again.
-        if (length < path.size()) {
-            path.resize(length);
-            return path;
-        }
-        if (path.size() >= 32768) {
-            return static_cast<std::uint32_t>(ERROR_INSUFFICIENT_BUFFER);
-        }
-        path.resize(path.size() * 2);
-    }
+namespace {
+
+// The longest path the system's file functions accept, in UTF-16 units.
+constexpr std::size_t longest_path_units = 32768;
+
+} // namespace
+
+Result<std::wstring> executable_path() {
+    // A name that fills the buffer was cut: the answer is the buffer's size, and it grows.
+    return read_sized<std::wstring>(
+        MAX_PATH,
+        [](std::wstring& buffer) {
+            const DWORD length =
+                GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+            return length_answer(length, buffer.size());
+        },
+        longest_path_units);
 }
 
 } // namespace pimbel::platform

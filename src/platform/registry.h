@@ -23,6 +23,15 @@ std::optional<core::RegistryValue> query_value(HKEY key, const wchar_t* name);
 std::optional<std::string> read_string_value(HKEY key, const wchar_t* name);
 std::uint32_t read_dword_value(HKEY key, const wchar_t* name);
 
+struct NamedValue {
+    std::wstring name;
+    core::RegistryValue value;
+};
+
+// Values with their data in enumeration order, the data buffer growing as needed. A value whose name
+// is longer than max_name_length characters, or that cannot be read, is skipped.
+std::vector<NamedValue> enum_values(HKEY key, std::size_t max_name_length);
+
 // Subkey names in enumeration order, as stored (a name may hold a NUL); an index whose name cannot
 // be read is skipped.
 std::vector<std::wstring> enum_subkey_names(HKEY key);

@@ -226,9 +226,13 @@ private:
             return;
         }
         const auto attributes = handle_attributes(file.get());
-        const auto final_path = handle_final_path(file.get());
-        if (!attributes || !final_path) {
+        if (!attributes) {
             note(last_error_code());
+            return;
+        }
+        const auto final_path = handle_final_path(file.get());
+        if (!final_path) {
+            note(final_path.error());
             return;
         }
         // A handle that resolved to another place is a link's target (or the entry was swapped):
@@ -272,9 +276,14 @@ RemovalTarget RemovalTarget::open(std::string_view path) {
         return target;
     }
     const auto attributes = handle_attributes(target.handle_.get());
-    auto final_path = handle_final_path(target.handle_.get());
-    if (!attributes || !final_path) {
+    if (!attributes) {
         target.error_ = last_error_code();
+        target.handle_.reset();
+        return target;
+    }
+    auto final_path = handle_final_path(target.handle_.get());
+    if (!final_path) {
+        target.error_ = final_path.error();
         target.handle_.reset();
         return target;
     }
@@ -290,7 +299,7 @@ bool RemovalTarget::is_directory() const {
     return (attributes_ & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
-std::optional<RemoveFailure> RemovalTarget::remove() {
+Result<void, SystemError> RemovalTarget::remove() {
     DWORD code = error_;
     if (code == ERROR_SUCCESS) {
         if (link_ && !handle_is_link_) {
@@ -307,9 +316,9 @@ std::optional<RemoveFailure> RemovalTarget::remove() {
         error_ = ERROR_INVALID_HANDLE;
     }
     if (code == ERROR_SUCCESS) {
-        return std::nullopt;
+        return {};
     }
-    return RemoveFailure{code, system_error_text(code)};
+    return Failure{system_error(code)};
 }
 
 } // namespace pimbel::platform

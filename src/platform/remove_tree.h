@@ -6,18 +6,14 @@
 #include <windows.h>
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 
+#include "platform/result.h"
+#include "platform/system_error.h"
 #include "platform/unique_handle.h"
 
 namespace pimbel::platform {
-
-struct RemoveFailure {
-    std::uint32_t code = 0;
-    std::string text; // system_error_text(code)
-};
 
 // An object opened for removal. The handle does not share deletion, so while it is open nobody can
 // rename, delete or replace the object itself; its final path is what a caller judges before
@@ -43,7 +39,7 @@ public:
     // opened as itself (a system that resolves links on every open) and an object whose recorded
     // path no longer leads to it. Read-only entries lose that attribute when it stands in the way
     // (and get it back when they still cannot be deleted).
-    std::optional<RemoveFailure> remove();
+    Result<void, SystemError> remove();
 
 private:
     unique_file handle_;

@@ -47,7 +47,7 @@ bool write_std_stream(StdStream stream, std::string_view utf8) {
     if (GetConsoleMode(handle, &mode)) {
         return write_console(handle, utf8);
     }
-    return !write_all(handle, utf8);
+    return write_all(handle, utf8).ok();
 }
 
 } // namespace pimbel::platform

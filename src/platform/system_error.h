@@ -7,6 +7,16 @@
 
 namespace pimbel::platform {
 
+// A failure as the user reads it: the system's code (0 for a failure that has none of its own) and
+// its text.
+struct SystemError {
+    std::uint32_t code = 0;
+    std::string text;
+};
+
+// The code with system_error_text(code).
+SystemError system_error(std::uint32_t code);
+
 std::string system_error_text(std::uint32_t code);
 
 // The text of GetLastError() as it stands now.

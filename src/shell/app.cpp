@@ -5,35 +5,40 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <variant>
 
 #include "bridge/app_state.h"
 #include "bridge/command_table.h"
 #include "bridge/dispatcher.h"
+#include "bridge/request_router.h"
+#include "page/content_type.h"
+#include "page/embedded_assets.h"
 #include "platform/com.h"
 #include "platform/system_error.h"
 #include "platform/wide.h"
 #include "shell/answer_pump.h"
-#include "shell/content_type.h"
-#include "shell/embedded_assets.h"
 #include "shell/fatal.h"
 #include "shell/main_window.h"
-#include "shell/page_router.h"
+#include "shell/previous_instance.h"
 #include "shell/runtime_library.h"
 #include "shell/runtime_locator.h"
 #include "shell/webview_data_folder.h"
 #include "shell/webview_host.h"
+#include "system/commands.h"
 
 namespace pimbel::shell {
 
 namespace {
 
-std::optional<PageFile> embedded_page_file(std::string_view name) {
-    const std::optional<std::string_view> bytes = find_embedded_asset(name);
+// The window's page files reach the web view through its resource requests; only the development
+// host serves them by message.
+constexpr std::string_view asset_request_refused_text = "窗口程序不按消息提供页面文件";
+
+std::optional<page::PageFile> embedded_page_file(std::string_view name) {
+    const std::optional<std::string_view> bytes = page::find_embedded_asset(name);
     if (!bytes) {
         return std::nullopt;
     }
-    return PageFile{*bytes, content_type_for(name)};
+    return page::PageFile{*bytes, page::content_type_for(name)};
 }
 
 void apply(MainWindow& window, bridge::WindowOp op) {
@@ -68,14 +73,17 @@ int run_app() {
     if (!runtime) {
         fatal_exit("未找到 WebView2 运行时，请先安装它");
     }
-    std::variant<RuntimeLibrary, std::string> loaded = RuntimeLibrary::load(runtime->library_path);
-    if (const auto* failure = std::get_if<std::string>(&loaded)) {
-        fatal_exit(*failure);
+    const auto library = RuntimeLibrary::load(runtime->library_path, runtime->kind);
+    if (!library) {
+        fatal_exit(library.error());
     }
-    const RuntimeLibrary& library = std::get<RuntimeLibrary>(loaded);
-    const DataFolder data_folder = prepare_webview_data_folder();
-    if (!data_folder.failure.empty()) {
-        fatal_exit(data_folder.failure);
+    const bool elevated = system::running_elevated();
+    const auto data_folder = prepare_webview_data_folder(elevated);
+    if (!data_folder) {
+        fatal_exit(data_folder.error());
+    }
+    if (elevated) {
+        wait_for_previous_instance();
     }
 
     bridge::AppState state;
@@ -123,19 +131,24 @@ int run_app() {
     bridge::Dispatcher dispatcher(bridge::command_table(), bridge::CommandContext{state}, respond);
 
     host = std::make_unique<WebViewHost>(
-        window->handle(), WebViewHost::Hooks{
-                              .files = embedded_page_file,
-                              .on_message =
-                                  [&](std::string message) {
-                                      route_page_message(
-                                          message, dispatcher,
-                                          [&window](bridge::WindowOp op) { apply(*window, op); }, respond);
-                                  },
-                              .on_failure = [](std::string reason) { fatal_exit(reason); },
-                          });
+        window->handle(),
+        WebViewHost::Hooks{
+            .files = embedded_page_file,
+            .on_message =
+                [&](std::string message) {
+                    bridge::route_request(message, dispatcher,
+                                          {[&window](bridge::WindowOp op) { apply(*window, op); },
+                                           [](const std::string&) {
+                                               return bridge::Outcome::failure(
+                                                   std::string(asset_request_refused_text));
+                                           }},
+                                          respond);
+                },
+            .on_failure = [](std::string reason) { fatal_exit(reason); },
+        });
     host->set_bounds(window->content_rect());
     window->show();
-    host->start(library, data_folder.path, platform::to_wide(runtime->version),
+    host->start(*library, *data_folder, platform::to_wide(runtime->version),
                 std::string(main_window_config.page));
 
     MSG message;

@@ -5,6 +5,7 @@
 
 #include <string_view>
 
+#include "platform/local_memory.h"
 #include "shell/app.h"
 #include "shell/dump_mode.h"
 
@@ -12,17 +13,16 @@ namespace {
 
 bool has_dump_option() {
     int argc = 0;
-    LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &argc);
-    if (argv == nullptr) {
+    const pimbel::platform::unique_hlocal_ptr<wchar_t**> argv(CommandLineToArgvW(GetCommandLineW(), &argc));
+    if (!argv) {
         return false;
     }
     bool found = false;
     for (int i = 1; i < argc; ++i) {
-        if (std::wstring_view(argv[i]) == L"--dump-programs") {
+        if (std::wstring_view(argv.get()[i]) == L"--dump-programs") {
             found = true;
         }
     }
-    LocalFree(argv);
     return found;
 }
 

@@ -5,8 +5,9 @@
 #include <windows.h>
 
 #include <string>
-#include <variant>
 
+#include "platform/result.h"
+#include "shell/runtime_choice.h"
 #include "shell/webview2_api.h"
 
 namespace pimbel::shell {
@@ -15,7 +16,8 @@ class RuntimeLibrary {
 public:
     // The library stays loaded for the rest of the process: the runtime's own threads run its
     // code until the process ends.
-    static std::variant<RuntimeLibrary, std::string> load(const std::string& library_path);
+    static platform::Result<RuntimeLibrary, std::string> load(const std::string& library_path,
+                                                              RuntimeKind kind);
 
     // Starts creating an environment; the handler is called later on this thread's message loop.
     HRESULT create_environment(const std::wstring& user_data_folder, ICoreWebView2EnvironmentOptions* options,
@@ -32,9 +34,10 @@ private:
         BOOL check_running_instance, int runtime_kind, LPCWSTR user_data_folder, IUnknown* options,
         ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* handler);
 
-    explicit RuntimeLibrary(CreateEnvironmentEntry entry) : entry_(entry) {}
+    RuntimeLibrary(CreateEnvironmentEntry entry, RuntimeKind kind) : entry_(entry), kind_(kind) {}
 
     CreateEnvironmentEntry entry_;
+    RuntimeKind kind_;
 };
 
 } // namespace pimbel::shell

@@ -2,7 +2,13 @@
 
 #include <windows.h>
 
+#include <winver.h>
+
+#include <vector>
+
+#include "platform/environment.h"
 #include "platform/file_status.h"
+#include "platform/module_path.h"
 #include "platform/registry.h"
 #include "platform/wide.h"
 
@@ -10,37 +16,57 @@ namespace pimbel::shell {
 
 namespace {
 
-// The update client's product code of the WebView2 runtime.
-constexpr wchar_t runtime_client_key[] =
-    L"Microsoft\\EdgeUpdate\\Clients\\{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}";
+std::optional<std::string> read_registry_text(RegistryHive hive, const std::string& key,
+                                              const std::string& value) {
+    const platform::unique_hkey opened = platform::open_key(
+        hive == RegistryHive::machine ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER, platform::to_wide(key));
+    if (!opened) {
+        return std::nullopt;
+    }
+    return platform::read_string_value(opened.get(), platform::to_wide(value).c_str());
+}
 
-struct RegistrationPlace {
-    HKEY root;
-    const wchar_t* software;
-};
-
-// The update client is a 32-bit program, so its machine-wide keys live in the 32-bit location;
-// the plain location is where a 32-bit Windows keeps them.
-const RegistrationPlace registration_places[] = {
-    {HKEY_LOCAL_MACHINE, L"SOFTWARE\\WOW6432Node\\"},
-    {HKEY_LOCAL_MACHINE, L"SOFTWARE\\"},
-    {HKEY_CURRENT_USER, L"Software\\"},
-};
+// The file version of a library's version resource ("120.0.2210.91").
+std::optional<std::string> library_version(const std::string& path) {
+    const std::wstring wide = platform::to_wide(path);
+    DWORD ignored = 0;
+    const DWORD size = GetFileVersionInfoSizeW(wide.c_str(), &ignored);
+    if (size == 0) {
+        return std::nullopt;
+    }
+    std::vector<unsigned char> data(size);
+    VS_FIXEDFILEINFO* info = nullptr;
+    UINT length = 0;
+    if (!GetFileVersionInfoW(wide.c_str(), 0, size, data.data()) ||
+        !VerQueryValueW(data.data(), L"\\", reinterpret_cast<void**>(&info), &length) || info == nullptr ||
+        length < sizeof(VS_FIXEDFILEINFO)) {
+        return std::nullopt;
+    }
+    return std::to_string(HIWORD(info->dwFileVersionMS)) + "." +
+           std::to_string(LOWORD(info->dwFileVersionMS)) + "." +
+           std::to_string(HIWORD(info->dwFileVersionLS)) + "." +
+           std::to_string(LOWORD(info->dwFileVersionLS));
+}
 
 } // namespace
 
 std::optional<RuntimeChoice> find_installed_runtime() {
-    std::vector<RuntimeRegistration> registrations;
-    for (const RegistrationPlace& place : registration_places) {
-        const platform::unique_hkey key =
-            platform::open_key(place.root, std::wstring(place.software) + runtime_client_key);
-        if (!key) {
-            continue;
-        }
-        registrations.push_back({platform::read_string_value(key.get(), L"pv").value_or(""),
-                                 platform::read_string_value(key.get(), L"location").value_or("")});
+    RuntimeProbe probe{
+        .read_text = read_registry_text,
+        .folder_override = platform::get_environment_variable("WEBVIEW2_BROWSER_EXECUTABLE_FOLDER"),
+        .exe_name = {},
+        .exe_folder = {},
+        .file_exists = platform::is_existing_file,
+        .file_version = library_version,
+    };
+    const auto own_path = platform::executable_path();
+    if (own_path) {
+        const std::string own = platform::from_wide(*own_path);
+        const std::size_t slash = own.find_last_of('\\');
+        probe.exe_name = own.substr(slash + 1);
+        probe.exe_folder = own.substr(0, slash == std::string::npos ? 0 : slash);
     }
-    return choose_runtime(registrations, platform::is_existing_file);
+    return discover_runtime(probe);
 }
 
 } // namespace pimbel::shell

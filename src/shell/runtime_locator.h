@@ -1,5 +1,6 @@
-// Finding the installed Evergreen WebView2 runtime through its update-client registrations, machine
-// wide and per user. None when no registration names an existing runtime library.
+// Finding the WebView2 runtime on this machine: a fixed-version folder named by the environment or
+// by policy, else the newest Evergreen runtime registered by its update client for any channel,
+// machine wide or per user. None when no candidate names a usable runtime library.
 #pragma once
 
 #include <optional>

@@ -27,6 +27,20 @@ enum class WebResourceContext : std::int32_t { all = 0 };
 // COREWEBVIEW2_MOVE_FOCUS_REASON
 enum class MoveFocusReason : std::int32_t { programmatic = 0, next = 1, previous = 2 };
 
+// COREWEBVIEW2_PROCESS_FAILED_KIND; newer runtimes may report values not listed here.
+enum class ProcessFailedKind : std::int32_t {
+    browser_process_exited = 0,
+    render_process_exited = 1,
+    render_process_unresponsive = 2,
+    frame_render_process_exited = 3,
+    utility_process_exited = 4,
+    sandbox_helper_process_exited = 5,
+    gpu_process_exited = 6,
+    ppapi_plugin_process_exited = 7,
+    ppapi_broker_process_exited = 8,
+    unknown_process_exited = 9,
+};
+
 struct ICoreWebView2;
 struct ICoreWebView2Controller;
 struct ICoreWebView2Environment;
@@ -36,6 +50,7 @@ struct ICoreWebView2WebResourceRequestedEventArgs;
 struct ICoreWebView2WebMessageReceivedEventArgs;
 struct ICoreWebView2NavigationStartingEventArgs;
 struct ICoreWebView2NewWindowRequestedEventArgs;
+struct ICoreWebView2ProcessFailedEventArgs;
 
 // The placeholder of a slot we never call (see the note at the top).
 #define PIMBEL_WV2_UNCALLED(name)                                                                            \
@@ -75,6 +90,12 @@ struct ICoreWebView2NewWindowRequestedEventHandler : IUnknown {
     static constexpr IID iid{0xd4c185fe, 0xc81c, 0x4989, {0x97, 0xaf, 0x2d, 0x3f, 0xa7, 0xab, 0x56, 0x51}};
     virtual HRESULT STDMETHODCALLTYPE Invoke(ICoreWebView2* sender,
                                              ICoreWebView2NewWindowRequestedEventArgs* args) = 0;
+};
+
+struct ICoreWebView2ProcessFailedEventHandler : IUnknown {
+    static constexpr IID iid{0x79e0aea4, 0x990b, 0x42d9, {0xaa, 0x1d, 0x0f, 0xcc, 0x2e, 0x5b, 0xc7, 0xf1}};
+    virtual HRESULT STDMETHODCALLTYPE Invoke(ICoreWebView2* sender,
+                                             ICoreWebView2ProcessFailedEventArgs* args) = 0;
 };
 
 // Implemented by us and read by the runtime while it creates the environment: complete.
@@ -152,13 +173,14 @@ struct ICoreWebView2 : IUnknown {
     PIMBEL_WV2_UNCALLED(remove_ScriptDialogOpening)
     PIMBEL_WV2_UNCALLED(add_PermissionRequested)
     PIMBEL_WV2_UNCALLED(remove_PermissionRequested)
-    PIMBEL_WV2_UNCALLED(add_ProcessFailed)
-    PIMBEL_WV2_UNCALLED(remove_ProcessFailed)
+    virtual HRESULT STDMETHODCALLTYPE add_ProcessFailed(ICoreWebView2ProcessFailedEventHandler* handler,
+                                                        EventToken* token) = 0;
+    virtual HRESULT STDMETHODCALLTYPE remove_ProcessFailed(EventToken token) = 0;
     PIMBEL_WV2_UNCALLED(AddScriptToExecuteOnDocumentCreated)
     PIMBEL_WV2_UNCALLED(RemoveScriptToExecuteOnDocumentCreated)
     PIMBEL_WV2_UNCALLED(ExecuteScript)
     PIMBEL_WV2_UNCALLED(CapturePreview)
-    PIMBEL_WV2_UNCALLED(Reload)
+    virtual HRESULT STDMETHODCALLTYPE Reload() = 0;
     virtual HRESULT STDMETHODCALLTYPE PostWebMessageAsJson(LPCWSTR message_json) = 0;
     PIMBEL_WV2_UNCALLED(PostWebMessageAsString)
     virtual HRESULT STDMETHODCALLTYPE
@@ -264,6 +286,11 @@ struct ICoreWebView2NewWindowRequestedEventArgs : IUnknown {
     PIMBEL_WV2_UNCALLED(put_NewWindow)
     PIMBEL_WV2_UNCALLED(get_NewWindow)
     virtual HRESULT STDMETHODCALLTYPE put_Handled(BOOL handled) = 0;
+};
+
+struct ICoreWebView2ProcessFailedEventArgs : IUnknown {
+    static constexpr IID iid{0x8155a9a4, 0x1474, 0x4a86, {0x8c, 0xae, 0x15, 0x1b, 0x0f, 0xa6, 0xb8, 0xca}};
+    virtual HRESULT STDMETHODCALLTYPE get_ProcessFailedKind(ProcessFailedKind* kind) = 0;
 };
 
 #undef PIMBEL_WV2_UNCALLED

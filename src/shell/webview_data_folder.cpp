@@ -27,22 +27,22 @@ std::optional<std::wstring> local_app_data() {
 
 } // namespace
 
-DataFolder prepare_webview_data_folder() {
+platform::Result<std::wstring, std::string> prepare_webview_data_folder(bool elevated) {
     const std::optional<std::wstring> base = local_app_data();
     if (!base) {
-        return {L"", "无法确定本地应用数据文件夹"};
+        return platform::Failure{"无法确定本地应用数据文件夹"};
     }
     std::wstring path = *base;
     if (!path.empty() && path.back() != L'\\') {
         path += L'\\';
     }
-    path += L"PimbelUninstaller\\WebView2";
+    path += elevated ? L"PimbelUninstaller\\WebView2-elevated" : L"PimbelUninstaller\\WebView2";
     const int result = SHCreateDirectoryExW(nullptr, path.c_str(), nullptr);
     if (result != ERROR_SUCCESS && result != ERROR_ALREADY_EXISTS && result != ERROR_FILE_EXISTS) {
-        return {path, "无法创建网页视图数据文件夹（" + platform::from_wide(path) + "）：" +
-                          platform::system_error_text(static_cast<std::uint32_t>(result))};
+        return platform::Failure{"无法创建网页视图数据文件夹（" + platform::from_wide(path) + "）：" +
+                                 platform::system_error_text(static_cast<std::uint32_t>(result))};
     }
-    return {path, ""};
+    return path;
 }
 
 } // namespace pimbel::shell

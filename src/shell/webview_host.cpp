@@ -5,14 +5,19 @@
 #include <optional>
 #include <utility>
 
+#include "page/page_origin.h"
 #include "platform/com.h"
 #include "platform/wide.h"
 #include "shell/com_handler.h"
 #include "shell/environment_options.h"
-#include "shell/page_origin.h"
 
 namespace pimbel::shell {
 
+using page::answer_resource_request;
+using page::is_page_origin;
+using page::page_request_filter;
+using page::page_url;
+using page::ResourceAnswer;
 using platform::com_ptr;
 
 namespace {
@@ -26,6 +31,14 @@ template <typename Getter> std::optional<std::string> read_text(Getter&& get) {
     return platform::from_wide(text.get());
 }
 
+// How many recoveries in a row the host tries before it gives up; failures further apart than the
+// window start a new row.
+constexpr int recovery_limit = 3;
+constexpr ULONGLONG recovery_window_ms = 60000;
+
+// What the page is told once it talks again after a recovery: whatever it held is gone.
+constexpr char reloaded_notice[] = R"({"notice":"reloaded"})";
+
 com_ptr<IStream> memory_stream(std::string_view bytes) {
     return com_ptr<IStream>::attach(
         SHCreateMemStream(reinterpret_cast<const BYTE*>(bytes.data()), static_cast<UINT>(bytes.size())));
@@ -37,8 +50,15 @@ struct WebViewHost::State : std::enable_shared_from_this<WebViewHost::State> {
     HWND parent = nullptr;
     Hooks hooks;
     std::string start_file;
+    std::optional<RuntimeLibrary> runtime;
+    std::wstring user_data_folder;
+    std::wstring browser_version;
     std::optional<PixelRect> bounds;
     bool closed = false;
+    bool creation_retried = false;
+    int recoveries_in_row = 0;
+    ULONGLONG last_recovery = 0;
+    bool announce_reload = false;
 
     com_ptr<ICoreWebView2Environment> environment;
     com_ptr<ICoreWebView2Controller> controller;
@@ -47,13 +67,18 @@ struct WebViewHost::State : std::enable_shared_from_this<WebViewHost::State> {
     EventToken navigation_token{};
     EventToken message_token{};
     EventToken new_window_token{};
+    EventToken failure_token{};
 
     void fail(const char* step, HRESULT result) {
+        fail_with(std::string(step) + platform::hresult_text(result));
+    }
+
+    void fail_with(std::string reason) {
         if (closed) {
             return;
         }
         closed = true;
-        hooks.on_failure(std::string(step) + platform::hresult_text(result));
+        hooks.on_failure(std::move(reason));
     }
 
     void apply_bounds() {
@@ -62,8 +87,7 @@ struct WebViewHost::State : std::enable_shared_from_this<WebViewHost::State> {
         }
     }
 
-    void begin(const RuntimeLibrary& runtime, const std::wstring& user_data_folder,
-               const std::wstring& browser_version) {
+    void begin() {
         std::weak_ptr<State> weak = weak_from_this();
         auto handler = make_handler<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler>(
             [weak](HRESULT result, ICoreWebView2Environment* created) {
@@ -73,7 +97,7 @@ struct WebViewHost::State : std::enable_shared_from_this<WebViewHost::State> {
                 return S_OK;
             });
         const auto options = make_environment_options(browser_version);
-        const HRESULT result = runtime.create_environment(user_data_folder, options.get(), handler.get());
+        const HRESULT result = runtime->create_environment(user_data_folder, options.get(), handler.get());
         if (FAILED(result)) {
             fail("无法创建网页视图环境：", result);
         }
@@ -84,9 +108,17 @@ struct WebViewHost::State : std::enable_shared_from_this<WebViewHost::State> {
             return;
         }
         if (FAILED(result) || created == nullptr) {
+            // The runtime may fail a first creation while it updates or starts; the system's own
+            // loader tries once more before giving up, and so do we.
+            if (!creation_retried) {
+                creation_retried = true;
+                begin();
+                return;
+            }
             fail("无法创建网页视图环境：", FAILED(result) ? result : E_POINTER);
             return;
         }
+        creation_retried = false;
         environment = com_ptr<ICoreWebView2Environment>::share(created);
         std::weak_ptr<State> weak = weak_from_this();
         auto handler = make_handler<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler>(
@@ -181,6 +213,13 @@ struct WebViewHost::State : std::enable_shared_from_this<WebViewHost::State> {
             [](ICoreWebView2*, ICoreWebView2NewWindowRequestedEventArgs* args) {
                 return args != nullptr ? args->put_Handled(TRUE) : S_OK;
             });
+        auto failures = make_handler<ICoreWebView2ProcessFailedEventHandler>(
+            [weak](ICoreWebView2*, ICoreWebView2ProcessFailedEventArgs* args) {
+                if (auto self = weak.lock(); self && args != nullptr) {
+                    self->process_failed(*args);
+                }
+                return S_OK;
+            });
 
         HRESULT result = view->add_WebResourceRequested(resources.get(), &resource_token);
         if (SUCCEEDED(result)) {
@@ -196,7 +235,54 @@ struct WebViewHost::State : std::enable_shared_from_this<WebViewHost::State> {
         if (SUCCEEDED(result)) {
             result = view->add_NewWindowRequested(new_windows.get(), &new_window_token);
         }
+        if (SUCCEEDED(result)) {
+            result = view->add_ProcessFailed(failures.get(), &failure_token);
+        }
         return result;
+    }
+
+    // True while the failures in a row stay within the limit.
+    bool may_recover() {
+        const ULONGLONG now = GetTickCount64();
+        if (recoveries_in_row > 0 && now - last_recovery > recovery_window_ms) {
+            recoveries_in_row = 0;
+        }
+        last_recovery = now;
+        return ++recoveries_in_row <= recovery_limit;
+    }
+
+    void process_failed(ICoreWebView2ProcessFailedEventArgs& args) {
+        ProcessFailedKind kind{};
+        if (closed || FAILED(args.get_ProcessFailedKind(&kind))) {
+            return;
+        }
+        switch (kind) {
+        case ProcessFailedKind::render_process_exited:
+        case ProcessFailedKind::render_process_unresponsive:
+            // The view and its browser live on: a new page process comes with a reload.
+            if (!may_recover()) {
+                fail_with("网页视图的页面进程反复意外结束，已停止重新加载页面");
+                return;
+            }
+            announce_reload = true;
+            if (const HRESULT reloaded = view ? view->Reload() : E_POINTER; FAILED(reloaded)) {
+                fail("无法重新加载页面：", reloaded);
+            }
+            break;
+        case ProcessFailedKind::browser_process_exited:
+            // Every object of the old browser is dead: start again from the environment.
+            if (!may_recover()) {
+                fail_with("网页视图的浏览器进程反复意外结束，已停止重新创建网页视图");
+                return;
+            }
+            announce_reload = true;
+            release_view();
+            begin();
+            break;
+        default:
+            // Helper processes (GPU, utilities, plugins) are restarted by the browser itself.
+            break;
+        }
     }
 
     HRESULT resource_requested(ICoreWebView2WebResourceRequestedEventArgs& args) {
@@ -245,18 +331,23 @@ struct WebViewHost::State : std::enable_shared_from_this<WebViewHost::State> {
         }
         std::optional<std::string> message =
             read_text([&](LPWSTR* out) { return args.get_WebMessageAsJson(out); });
+        if (message && announce_reload) {
+            announce_reload = false;
+            view->PostWebMessageAsJson(platform::to_wide(reloaded_notice).c_str());
+        }
         if (message) {
             hooks.on_message(std::move(*message));
         }
     }
 
-    void shut_down() {
-        closed = true;
+    // Unsubscribes, closes the controller and drops every runtime object of this view.
+    void release_view() {
         if (view) {
             view->remove_WebResourceRequested(resource_token);
             view->remove_NavigationStarting(navigation_token);
             view->remove_WebMessageReceived(message_token);
             view->remove_NewWindowRequested(new_window_token);
+            view->remove_ProcessFailed(failure_token);
         }
         if (controller) {
             controller->Close();
@@ -264,6 +355,11 @@ struct WebViewHost::State : std::enable_shared_from_this<WebViewHost::State> {
         view.reset();
         controller.reset();
         environment.reset();
+    }
+
+    void shut_down() {
+        closed = true;
+        release_view();
     }
 };
 
@@ -279,7 +375,10 @@ WebViewHost::~WebViewHost() {
 void WebViewHost::start(const RuntimeLibrary& runtime, const std::wstring& user_data_folder,
                         const std::wstring& browser_version, std::string start_file) {
     state_->start_file = std::move(start_file);
-    state_->begin(runtime, user_data_folder, browser_version);
+    state_->runtime = runtime;
+    state_->user_data_folder = user_data_folder;
+    state_->browser_version = browser_version;
+    state_->begin();
 }
 
 void WebViewHost::set_bounds(PixelRect bounds) {

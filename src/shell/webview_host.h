@@ -1,6 +1,8 @@
 // The page's web view inside the main window: created step by step (environment, controller,
 // view) from a loaded runtime, fed the embedded page files, passing the page's messages in and the
-// answers out. The first step that fails reports its reason once and creation stops there.
+// answers out. A failed environment creation is tried once more; a crashed page process is
+// reloaded and a crashed browser recreated, a few times in a row at most. The first failure past
+// that reports its reason once and the host stops there.
 #pragma once
 
 #include <windows.h>
@@ -9,8 +11,8 @@
 #include <memory>
 #include <string>
 
+#include "page/web_resource.h"
 #include "shell/runtime_library.h"
-#include "shell/web_resource.h"
 #include "shell/window_geometry.h"
 
 namespace pimbel::shell {
@@ -18,7 +20,7 @@ namespace pimbel::shell {
 class WebViewHost {
 public:
     struct Hooks {
-        PageFileSource files;
+        page::PageFileSource files;
         // The JSON text of each message posted by a page of our origin; runs on the UI thread.
         std::function<void(std::string message)> on_message;
         // A Chinese sentence part naming the step that failed and why.

@@ -11,8 +11,8 @@ core::Json get_settings() {
 }
 
 core::Json save_settings(const Settings& settings) {
-    if (const auto error = save_settings_file(settings)) {
-        throw core::CommandError(write_failure_text(*error));
+    if (const auto saved = save_settings_file(settings); !saved) {
+        throw core::CommandError(write_failure_text(saved.error()));
     }
     return nullptr;
 }
@@ -47,8 +47,8 @@ core::Json list_history() {
 }
 
 core::Json clear_history() {
-    if (const auto error = save_history_file({})) {
-        throw core::CommandError(write_failure_text(*error));
+    if (const auto saved = save_history_file({}); !saved) {
+        throw core::CommandError(write_failure_text(saved.error()));
     }
     return nullptr;
 }

@@ -30,7 +30,7 @@ Settings load_settings() {
     return parse_settings(*text).value_or(Settings{});
 }
 
-std::optional<std::uint32_t> save_settings_file(const Settings& settings) {
+platform::Result<void> save_settings_file(const Settings& settings) {
     return platform::write_file_atomically(file_in_config_folder("settings.json"),
                                            serialize_settings(settings));
 }
@@ -43,7 +43,7 @@ std::vector<HistoryEntry> load_history() {
     return parse_history(*text);
 }
 
-std::optional<std::uint32_t> save_history_file(const std::vector<HistoryEntry>& history) {
+platform::Result<void> save_history_file(const std::vector<HistoryEntry>& history) {
     return platform::write_file_atomically(file_in_config_folder("history.json"), serialize_history(history));
 }
 

@@ -4,10 +4,10 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/result.h"
 #include "store/history.h"
 #include "store/settings.h"
 
@@ -17,10 +17,10 @@ namespace pimbel::store {
 std::string config_folder();
 
 Settings load_settings();
-std::optional<std::uint32_t> save_settings_file(const Settings& settings);
+platform::Result<void> save_settings_file(const Settings& settings);
 
 std::vector<HistoryEntry> load_history();
-std::optional<std::uint32_t> save_history_file(const std::vector<HistoryEntry>& history);
+platform::Result<void> save_history_file(const std::vector<HistoryEntry>& history);
 
 // The text of a failed save: "写入失败：" and the system's description.
 std::string write_failure_text(std::uint32_t code);

@@ -27,10 +27,10 @@ core::Json set_autostart(bool enabled) {
     }
     if (enabled) {
         const auto path = platform::executable_path();
-        if (const auto* error = std::get_if<std::uint32_t>(&path)) {
-            throw core::CommandError("无法定位程序路径：" + platform::system_error_text(*error));
+        if (!path) {
+            throw core::CommandError("无法定位程序路径：" + platform::system_error_text(path.error()));
         }
-        const std::wstring data = L"\"" + std::get<std::wstring>(path) + L"\"";
+        const std::wstring data = L"\"" + *path + L"\"";
         // The stored size counts the terminating null.
         const LSTATUS written = RegSetValueExW(key.get(), autostart_value_name, 0, REG_SZ,
                                                reinterpret_cast<const BYTE*>(data.c_str()),

@@ -27,6 +27,9 @@ core::Json disk_info(const std::optional<std::string>& drive);
 
 core::Json open_in_explorer(const std::string& path, Launcher& launcher);
 core::Json reveal_in_explorer(const std::string& path, Launcher& launcher);
+// Starts Explorer on the folder holding the path with the item selected; throws the system's text
+// when Explorer cannot start. The caller checks the path first.
+void select_in_explorer(const std::string& path, Launcher& launcher);
 core::Json open_url(const std::string& url, Launcher& launcher);
 
 // Writes the report into the temporary folder and answers its full path.

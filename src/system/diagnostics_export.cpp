@@ -23,8 +23,8 @@ core::Json export_diagnostics() {
     // The name takes the clock again: a report that took a second to gather is named when written.
     const std::string name = diagnostics_file_name(core::format_utc_stamp(core::utc_seconds_now()));
     const std::wstring path = platform::temporary_folder() + platform::to_wide(name);
-    if (const auto error = platform::write_file_atomically(path, report)) {
-        throw core::CommandError("写入诊断文件失败：" + platform::system_error_text(*error));
+    if (const auto written = platform::write_file_atomically(path, report); !written) {
+        throw core::CommandError("写入诊断文件失败：" + platform::system_error_text(written.error()));
     }
     return platform::from_wide(path);
 }

@@ -21,12 +21,11 @@ core::Json is_elevated() {
 
 core::Json restart_as_admin(Launcher& launcher) {
     const auto path = platform::executable_path();
-    if (const auto* error = std::get_if<std::uint32_t>(&path)) {
-        throw core::CommandError(platform::system_error_text(*error));
+    if (!path) {
+        throw core::CommandError(platform::system_error_text(path.error()));
     }
     // The current command line is not passed on: the elevated copy is a fresh start.
-    const std::int64_t code =
-        launcher.shell_execute("runas", platform::from_wide(std::get<std::wstring>(path)));
+    const std::int64_t code = launcher.shell_execute("runas", platform::from_wide(*path));
     if (code <= 32) {
         throw core::CommandError(elevation_failure_text(code));
     }

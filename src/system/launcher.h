@@ -4,8 +4,9 @@
 
 #include <chrono>
 #include <cstdint>
-#include <optional>
 #include <string>
+
+#include "platform/result.h"
 
 namespace pimbel::system {
 
@@ -13,8 +14,8 @@ class Launcher {
 public:
     virtual ~Launcher() = default;
 
-    // Starts a program without waiting for it; answers the system error code when it cannot start.
-    virtual std::optional<std::uint32_t> start_process(const std::string& command_line) = 0;
+    // Starts a program without waiting for it; fails with the system error code when it cannot start.
+    virtual platform::Result<void> start_process(const std::string& command_line) = 0;
 
     // ShellExecuteW with no window, parameters or folder and SW_SHOWNORMAL; its answer, where 32 or
     // less is a failure code.

@@ -12,8 +12,8 @@ namespace pimbel::system {
 namespace {
 
 void start_explorer(const std::string& argument, Launcher& launcher) {
-    if (const auto error = launcher.start_process(explorer_command_line(argument))) {
-        throw core::CommandError(platform::system_error_text(*error));
+    if (const auto started = launcher.start_process(explorer_command_line(argument)); !started) {
+        throw core::CommandError(platform::system_error_text(started.error()));
     }
 }
 
@@ -34,8 +34,12 @@ core::Json reveal_in_explorer(const std::string& path, Launcher& launcher) {
     if (!platform::path_exists(path)) {
         throw core::CommandError("文件不存在");
     }
-    start_explorer("/select," + path, launcher);
+    select_in_explorer(path, launcher);
     return nullptr;
+}
+
+void select_in_explorer(const std::string& path, Launcher& launcher) {
+    start_explorer("/select," + path, launcher);
 }
 
 core::Json open_url(const std::string& url, Launcher& launcher) {

@@ -6,7 +6,7 @@
 
 #include <thread>
 
-#include "platform/unique_handle.h"
+#include "platform/process_start.h"
 #include "platform/wide.h"
 
 namespace pimbel::system {
@@ -15,19 +15,15 @@ namespace {
 
 class SystemLauncher final : public Launcher {
 public:
-    std::optional<std::uint32_t> start_process(const std::string& command_line) override {
-        std::wstring line = platform::to_wide(command_line);
-        STARTUPINFOW startup{};
-        startup.cb = sizeof startup;
-        PROCESS_INFORMATION info{};
-        if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                            &info)) {
-            return GetLastError();
-        }
+    platform::Result<void> start_process(const std::string& command_line) override {
+        platform::ProcessStart start;
+        start.command_line = platform::to_wide(command_line);
         // Not waited for: the handles are only closed.
-        platform::unique_handle process(info.hProcess);
-        platform::unique_handle thread(info.hThread);
-        return std::nullopt;
+        const auto started = platform::start_process(start);
+        if (!started) {
+            return platform::Failure{started.error()};
+        }
+        return {};
     }
 
     std::int64_t shell_execute(const std::string& verb, const std::string& file) override {

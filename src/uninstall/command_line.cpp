@@ -82,4 +82,68 @@ std::string build_command_line(std::string_view program, const std::vector<std::
     return line;
 }
 
+bool is_batch_file(std::string_view path) {
+    const std::size_t end = path.find_last_not_of(". ");
+    const std::string_view name =
+        end == std::string_view::npos ? std::string_view() : path.substr(0, end + 1);
+    return core::ends_with_ascii_ci(name, ".bat") || core::ends_with_ascii_ci(name, ".cmd");
+}
+
+namespace {
+
+// Inside quotation marks the interpreter still expands %NAME% and ends the command at a line
+// break, a quotation mark would end the quoted part, and a NUL would cut the line short: none of
+// them can be passed literally.
+bool batch_can_pass(std::string_view text) {
+    using namespace std::string_view_literals;
+    return text.find_first_of("\"%\r\n\0"sv) == std::string_view::npos;
+}
+
+// Letters, digits and signs the interpreter never treats specially: such an argument is passed as
+// it stands, so a batch file comparing "%1" with "/q" still sees /q.
+bool batch_plain(std::string_view text) {
+    if (text.empty()) {
+        return false;
+    }
+    for (const char c : text) {
+        const bool alnum = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+        if (!alnum && std::string_view("/\\-_.:+@#{}[]~$").find(c) == std::string_view::npos) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+platform::Result<std::string, BatchRefusal> build_batch_command_line(std::string_view interpreter,
+                                                                 std::string_view batch,
+                                                                 const std::vector<std::string>& args) {
+    if (!batch_can_pass(batch)) {
+        return platform::Failure{BatchRefusal{std::string(batch)}};
+    }
+    // With /s the interpreter drops the first and the last quotation mark after /c and runs what is
+    // between them.
+    std::string line = "\"";
+    line.append(interpreter);
+    line.append("\" /d /v:off /s /c \"\"");
+    line.append(batch);
+    line.push_back('"');
+    for (const std::string& arg : args) {
+        if (!batch_can_pass(arg)) {
+            return platform::Failure{BatchRefusal{arg}};
+        }
+        line.push_back(' ');
+        if (batch_plain(arg)) {
+            line.append(arg);
+        } else {
+            line.push_back('"');
+            line.append(arg);
+            line.push_back('"');
+        }
+    }
+    line.push_back('"');
+    return line;
+}
+
 } // namespace pimbel::uninstall

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "inventory/installed_program.h"
+#include "platform/result.h"
 
 namespace pimbel::uninstall {
 
@@ -30,5 +31,23 @@ std::vector<std::string> split_arguments(std::string_view text);
 // The program in quotation marks, then each argument after one blank, quoted as CommandLineToArgvW
 // reads it back.
 std::string build_command_line(std::string_view program, const std::vector<std::string>& args);
+
+// A program the system runs through the command interpreter (".bat" or ".cmd", any case, trailing
+// dots and blanks ignored as Windows ignores them).
+bool is_batch_file(std::string_view path);
+
+// A text the command interpreter could not receive literally: it holds a quotation mark, a percent
+// sign, a line break or a NUL.
+struct BatchRefusal {
+    std::string text;
+};
+
+// The command line that runs a batch file through the interpreter at `interpreter`, without AutoRun
+// commands or delayed expansion. The batch file's path and every argument that holds anything but
+// letters, digits and a few plain signs are quoted, so that & | < > ^ ( ) and the interpreter's
+// argument separators reach the batch file as text.
+platform::Result<std::string, BatchRefusal> build_batch_command_line(std::string_view interpreter,
+                                                                 std::string_view batch,
+                                                                 const std::vector<std::string>& args);
 
 } // namespace pimbel::uninstall

@@ -9,11 +9,13 @@
 #include "core/text.h"
 #include "force/deletion_policy.h"
 #include "force/processes.h"
+#include "inventory/registry_scan.h"
 #include "platform/file_status.h"
 #include "platform/system_error.h"
 #include "platform/wide.h"
 #include "uninstall/command_line.h"
-#include "uninstall/launcher.h"
+#include "uninstall/program_launch.h"
+#include "uninstall/uninstall_job.h"
 
 namespace pimbel::uninstall {
 
@@ -21,6 +23,10 @@ namespace {
 
 // ERROR_ELEVATION_REQUIRED; MinGW's headers do not name it.
 constexpr DWORD elevation_required = 740;
+
+// What may still run once the first process has ended and the Uninstall entry is gone gets this long
+// before the answer: a farewell page or a program the uninstaller opened must not hold the flow.
+constexpr std::chrono::seconds after_entry_gone{10};
 
 std::vector<std::string> kill_step(const std::string& install_location) {
     const std::string folder(core::unquote(install_location));
@@ -35,7 +41,7 @@ std::vector<std::string> kill_step(const std::string& install_location) {
 } // namespace
 
 UninstallResult run_uninstaller(const std::string& command, const std::string& install_location,
-                                bool kill_before) {
+                                bool kill_before, const std::string& program_id) {
     UninstallResult result;
     result.command = command;
     if (kill_before) {
@@ -50,22 +56,27 @@ UninstallResult run_uninstaller(const std::string& command, const std::string& i
         throw core::CommandError("卸载程序不存在：" + parsed.program);
     }
     const auto start = std::chrono::steady_clock::now();
-    const LaunchResult launched = launch_program(parsed.program, parsed.args);
-    if (!launched.process) {
-        if (launched.error == elevation_required) {
+    auto job = UninstallJob::create();
+    if (!job) {
+        throw core::CommandError("无法启动卸载程序：" + platform::system_error_text(job.error()));
+    }
+    const UninstallJob& held = *job;
+    const LaunchResult launched = launch_program(parsed.program, parsed.args, held.handle());
+    if (!launched) {
+        if (launched.error().code == elevation_required) {
             throw core::CommandError("该卸载程序需要管理员权限，请点击标题栏「以管理员身份重启」后重试。");
         }
-        throw core::CommandError("无法启动卸载程序：" + launched.error_text);
+        throw core::CommandError("无法启动卸载程序：" + launched.error().text);
     }
-    DWORD exit_code = 0;
-    if (WaitForSingleObject(launched.process.get(), INFINITE) != WAIT_OBJECT_0 ||
-        !GetExitCodeProcess(launched.process.get(), &exit_code)) {
-        throw core::CommandError("等待卸载程序退出失败：" + platform::last_error_text());
+    const auto ended = held.wait(
+        launched->get(), [&] { return !inventory::uninstall_entry_exists(program_id); }, after_entry_gone);
+    if (!ended) {
+        throw core::CommandError("等待卸载程序退出失败：" + platform::system_error_text(ended.error()));
     }
     const auto elapsed = std::chrono::steady_clock::now() - start;
     result.elapsedMs =
         static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
-    result.exitCode = static_cast<std::int32_t>(exit_code);
+    result.exitCode = static_cast<std::int32_t>(*ended);
     return result;
 }
 
@@ -75,7 +86,7 @@ UninstallResult run_uninstall(const inventory::InstalledProgram& record, bool pr
     if (!command) {
         throw core::CommandError("该程序没有可用的卸载命令，可尝试「强制卸载」");
     }
-    return run_uninstaller(*command, record.installLocation, kill_before);
+    return run_uninstaller(*command, record.installLocation, kill_before, record.id);
 }
 
 } // namespace pimbel::uninstall

@@ -1,5 +1,6 @@
-// Running a registered uninstall command and waiting for it without time limit. Fails with one
-// Chinese sentence (CommandError); a nonzero exit code is an answer, not a failure.
+// Running a registered uninstall command and waiting, without time limit, for it and every process
+// it starts. Fails with one Chinese sentence (CommandError); a nonzero exit code is an answer, not a
+// failure.
 #pragma once
 
 #include <string>
@@ -10,9 +11,11 @@
 namespace pimbel::uninstall {
 
 // Ends the processes running from the install folder first when `kill_before` is set and the
-// folder passes the deletion policy; that step never fails the uninstall.
+// folder passes the deletion policy; that step never fails the uninstall. Once the first process
+// has ended and the Uninstall entry of `program_id` is gone, what still runs gets ten more seconds.
+// `exitCode` is the first process's; `elapsedMs` covers the whole wait.
 UninstallResult run_uninstaller(const std::string& command, const std::string& install_location,
-                                bool kill_before);
+                                bool kill_before, const std::string& program_id);
 
 // The command body: picks the record's command, reads the kill setting and runs it.
 UninstallResult run_uninstall(const inventory::InstalledProgram& record, bool prefer_quiet, bool kill_before);

@@ -4,8 +4,8 @@
 import assert from 'node:assert/strict';
 import {after, before, test} from 'node:test';
 
+import {sampleLeftovers, samplePrograms, sampleStartup} from '../../ui/backend/demo-data.js';
 import {tagCount, toEntry} from '../../ui/lib/programs.js';
-import {sampleLeftovers, samplePrograms, sampleStartup} from '../../ui/shell/demo-data.js';
 
 import {launchBrowser, rowNames, serveUi, toastTexts, waitToast, watchPage} from './harness.mjs';
 

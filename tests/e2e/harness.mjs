@@ -219,7 +219,7 @@ export async function openLive(context, backend, {override} = {}) {
         inFlight[key] = (inFlight[key] ?? 0) + 1;
         maxInFlight[key] = Math.max(maxInFlight[key] ?? 0, inFlight[key]);
         const {id, ...rest} = msg;
-        const answer = (override && override(msg)) || (await backend.send(rest));
+        const answer = (override && (await override(msg))) || (await backend.send(rest));
         inFlight[key]--;
         record.answer = answer;
         const reply = answer.ok ? {id, ok : true, result : answer.result ?? null}

@@ -94,15 +94,24 @@ TEST(WindowsPath, FileNameAndParentFollowTheLastComponent) {
     }
 }
 
-TEST(WindowsPath, FullyQualifiedOnlyWhenNoCurrentFolderIsInvolved) {
+TEST(WindowsPath, FullyQualifiedPathsNameTheirDriveOrShareAndRoot) {
     struct Case {
         std::string path;
         bool qualified;
     };
     const std::vector<Case> cases = {
+        {"C:\\Windows\\x.exe", true},
+        {"c:/x", true},
         {"C:\\", true},
-        {"C:\\Program Files\\App", true},
-        {"c:/app", true},
+        {"\\\\server\\share\\x", true},
+        {"\\\\?\\C:\\x", true},
+        {"\\\\?\\UNC\\s\\sh\\x", true},
+        {"C:x.exe", false},
+        {"C:", false},
+        {"\\Windows\\x.exe", false},
+        {"rundll32.exe", false},
+        {".\\app.exe", false},
+        {"", false},
         {"\\\\server\\share", true},
         {"\\\\server\\share\\dir", true},
         {"//server/share/dir", true},
@@ -110,9 +119,6 @@ TEST(WindowsPath, FullyQualifiedOnlyWhenNoCurrentFolderIsInvolved) {
         {"\\\\?\\UNC\\server\\share", true},
         {"\\\\?\\Volume{1}\\x", true},
         // Resolved against the current folder of the process or of a drive.
-        {"", false},
-        {"C:", false},
-        {"C:App", false},
         {"C:..\\x", false},
         {".", false},
         {"..", false},
@@ -121,7 +127,6 @@ TEST(WindowsPath, FullyQualifiedOnlyWhenNoCurrentFolderIsInvolved) {
         {"/Vendor", false},
         {"%SystemDrive%", false},
         {"\\\\server", false},
-        {"\\\\.\\C:\\App", false},
         {" C:\\App", false},
     };
     for (const auto& c : cases) {

@@ -1,7 +1,9 @@
 // Choosing the installed WebView2 runtime from its registrations.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
+#include <tuple>
 
 #include "shell/runtime_choice.h"
 
@@ -68,6 +70,153 @@ TEST(RuntimeChoice, PicksTheNewestRegistrationWhoseLibraryExists) {
         ASSERT_TRUE(choice) << c.what;
         EXPECT_EQ(choice->version, c.chosen) << c.what;
         EXPECT_EQ(choice->library_path, runtime_library_path(c.location, c.chosen)) << c.what;
+    }
+}
+
+TEST(RuntimeChoice, RequiresTheMinimumVersion) {
+    const auto exists = [](const std::string&) { return true; };
+    EXPECT_FALSE(choose_runtime({{"86.0.615.99", "C:\\old"}}, exists));
+    EXPECT_TRUE(choose_runtime({{"86.0.616.0", "C:\\old"}}, exists));
+}
+
+// The machine as discovery sees it: registry texts, files with their version resources, the
+// environment's folder override.
+struct Machine {
+    std::map<std::tuple<RegistryHive, std::string, std::string>, std::string> values;
+    std::map<std::string, std::string> files; // path -> version resource ("" for none)
+    std::optional<std::string> override_folder;
+
+    RuntimeProbe probe() const {
+        return RuntimeProbe{
+            .read_text = [this](RegistryHive hive, const std::string& key,
+                                const std::string& value) -> std::optional<std::string> {
+                const auto found = values.find({hive, key, value});
+                return found == values.end() ? std::nullopt : std::optional(found->second);
+            },
+            .folder_override = override_folder,
+            .exe_name = "PimbelClean.exe",
+            .exe_folder = "C:\\Tools\\Pimbel",
+            .file_exists = [this](const std::string& path) { return files.count(path) > 0; },
+            .file_version = [this](const std::string& path) -> std::optional<std::string> {
+                const auto found = files.find(path);
+                return found == files.end() || found->second.empty() ? std::nullopt
+                                                                     : std::optional(found->second);
+            },
+        };
+    }
+};
+
+constexpr char stable[] = "{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}";
+constexpr char beta[] = "{2CD8A007-E189-409D-A2C8-9AF4EF3C72AA}";
+constexpr char canary[] = "{65C35B14-6C1D-4122-AC46-7148CC9D6497}";
+constexpr char policy[] = "Software\\Policies\\Microsoft\\Edge\\WebView2\\BrowserExecutableFolder";
+
+std::string clients(const char* software, const char* channel) {
+    return std::string(software) + "Microsoft\\EdgeUpdate\\Clients\\" + channel;
+}
+std::string client_state(const char* software, const char* channel) {
+    return std::string(software) + "Microsoft\\EdgeUpdate\\ClientState\\" + channel;
+}
+std::string fixed_library(const std::string& folder) {
+    return folder + "\\EBWebView\\x64\\EmbeddedBrowserWebView.dll";
+}
+
+void add_client(Machine& m, RegistryHive hive, const char* software, const char* channel,
+                const std::string& version, const std::string& location) {
+    m.values[{hive, clients(software, channel), "pv"}] = version;
+    m.values[{hive, clients(software, channel), "location"}] = location;
+    m.files[runtime_library_path(location, version)] = "";
+}
+
+TEST(RuntimeDiscovery, EverySourceAndTheNewestWins) {
+    using enum RegistryHive;
+    struct Case {
+        const char* what;
+        Machine machine;
+        const char* version; // nullptr: none found
+        const char* library;
+        RuntimeKind kind;
+    };
+    const std::string app = "C:\\EdgeWebView\\Application";
+    const auto machine_with = [](auto&& add) {
+        Machine m;
+        add(m);
+        return m;
+    };
+    const Case cases[] = {
+        {"stable, machine wide in the 32-bit location", machine_with([&](Machine& m) {
+             add_client(m, machine, "SOFTWARE\\WOW6432Node\\", stable, "120.0.1.2", app);
+         }),
+         "120.0.1.2", nullptr, RuntimeKind::evergreen},
+        {"a newer beta beats stable", machine_with([&](Machine& m) {
+             add_client(m, machine, "SOFTWARE\\WOW6432Node\\", stable, "120.0.1.2", app);
+             add_client(m, user, "Software\\", beta, "121.0.1.0", "C:\\Beta");
+         }),
+         "121.0.1.0", nullptr, RuntimeKind::evergreen},
+        {"stable first on equal versions", machine_with([&](Machine& m) {
+             add_client(m, user, "Software\\", canary, "120.0.1.2", "C:\\Canary");
+             add_client(m, user, "Software\\", stable, "120.0.1.2", "C:\\Stable");
+         }),
+         "120.0.1.2", "C:\\Stable\\120.0.1.2\\EBWebView\\x64\\EmbeddedBrowserWebView.dll",
+         RuntimeKind::evergreen},
+        {"the client state names the version folder when the location is missing",
+         machine_with([&](Machine& m) {
+             m.values[{machine, clients("SOFTWARE\\WOW6432Node\\", stable), "pv"}] = "122.0.5.6";
+             m.values[{machine, client_state("SOFTWARE\\WOW6432Node\\", stable), "EBWebView"}] =
+                 app + "\\122.0.5.6";
+             m.files[runtime_library_path(app, "122.0.5.6")] = "";
+         }),
+         "122.0.5.6", nullptr, RuntimeKind::evergreen},
+        {"empty, garbage, huge and too old versions and missing folders are skipped",
+         machine_with([&](Machine& m) {
+             add_client(m, user, "Software\\", stable, "", app);
+             add_client(m, user, "Software\\", beta, "garbage", app);
+             add_client(m, machine, "SOFTWARE\\", stable, std::string(5000, '9'), app);
+             add_client(m, machine, "SOFTWARE\\WOW6432Node\\", canary, "85.0.564.70", app);
+             m.values[{user, clients("Software\\", canary), "pv"}] = "130.0.0.1";
+             m.values[{user, clients("Software\\", canary), "location"}] = "C:\\Nowhere";
+         }),
+         nullptr, nullptr, RuntimeKind::evergreen},
+        {"the environment's folder, relative to the executable, versioned by its library",
+         machine_with([&](Machine& m) {
+             add_client(m, user, "Software\\", stable, "130.0.0.1", app);
+             m.override_folder = "runtime\\";
+             m.files[fixed_library("C:\\Tools\\Pimbel\\runtime")] = "119.0.2151.58";
+         }),
+         "119.0.2151.58", "C:\\Tools\\Pimbel\\runtime\\EBWebView\\x64\\EmbeddedBrowserWebView.dll",
+         RuntimeKind::fixed_version},
+        {"an environment folder pointing nowhere falls through to policy, machine before user",
+         machine_with([&](Machine& m) {
+             m.override_folder = "D:\\nowhere";
+             m.values[{user, policy, "PimbelClean.exe"}] = "D:\\UserFixed\\120.0.2.3";
+             m.values[{machine, policy, "*"}] = "\"D:\\Fixed\\121.0.2.3\"";
+             m.files[fixed_library("D:\\UserFixed\\120.0.2.3")] = "";
+             m.files[fixed_library("D:\\Fixed\\121.0.2.3")] = "";
+         }),
+         "121.0.2.3", "D:\\Fixed\\121.0.2.3\\EBWebView\\x64\\EmbeddedBrowserWebView.dll",
+         RuntimeKind::fixed_version},
+        {"a policy folder without the library, or on the network, is skipped", machine_with([&](Machine& m) {
+             m.values[{machine, policy, "PimbelClean.exe"}] = "D:\\Empty";
+             m.values[{user, policy, "PimbelClean.exe"}] = "\\\\server\\share\\120.0.2.3";
+             m.files[fixed_library("\\\\server\\share\\120.0.2.3")] = "";
+             add_client(m, user, "Software\\", stable, "120.0.1.2", app);
+         }),
+         "120.0.1.2", nullptr, RuntimeKind::evergreen},
+        {"nothing at all", Machine{}, nullptr, nullptr, RuntimeKind::evergreen},
+    };
+    for (const Case& c : cases) {
+        const std::optional<RuntimeChoice> choice = discover_runtime(c.machine.probe());
+        if (c.version == nullptr) {
+            EXPECT_FALSE(choice) << c.what;
+            continue;
+        }
+        ASSERT_TRUE(choice) << c.what;
+        EXPECT_EQ(choice->version, c.version) << c.what;
+        EXPECT_EQ(choice->kind, c.kind) << c.what;
+        if (c.library != nullptr) {
+            EXPECT_EQ(choice->library_path, c.library) << c.what;
+        }
+        EXPECT_TRUE(c.machine.files.count(choice->library_path)) << c.what;
     }
 }
 

@@ -1,7 +1,10 @@
 // Choosing, splitting and quoting uninstall commands.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <random>
+#include <utility>
+#include <variant>
 
 #include "uninstall/command_line.h"
 
@@ -149,6 +152,102 @@ TEST(BuildCommandLine, Forms) {
     EXPECT_EQ(build_command_line("C:\\a.exe", {}), "\"C:\\a.exe\"");
     EXPECT_EQ(build_command_line("C:\\a.exe", {"/S", "", "a b", "c\\", "d\\ e\\", "q\"x"}),
               "\"C:\\a.exe\" /S \"\" \"a b\" c\\ \"d\\ e\\\\\" q\\\"x");
+}
+
+TEST(BatchFile, RecognisedAsWindowsRunsIt) {
+    const std::pair<const char*, bool> cases[] = {
+        {"C:\\App\\uninst.bat", true},
+        {"C:\\App\\UNINST.CMD", true},
+        {"C:\\App\\uninst.bat. .", true},
+        {"C:\\App\\uninst.exe", false},
+        {"C:\\App\\bat", false},
+        {"C:\\App\\x.batch", false},
+        {"...", false},
+    };
+    for (const auto& [path, batch] : cases) {
+        EXPECT_EQ(is_batch_file(path), batch) << path;
+    }
+}
+
+// What the command interpreter does with the line after "/s /c": it drops the first and the last
+// quotation mark, then reads the rest; outside quotation marks & | < > ^ ( ) act and blanks, tabs,
+// commas, semicolons and equals signs separate the batch file's parameters. Answers the parameters
+// with their quotation marks removed (as %~1 gives them), or none when a sign would act.
+std::optional<Args> interpreter_reads(const std::string& line) {
+    const std::string marker = " /d /v:off /s /c \"";
+    const std::size_t at = line.find(marker);
+    if (at == std::string::npos || line.back() != '"') {
+        return std::nullopt;
+    }
+    const std::string rest = line.substr(at + marker.size(), line.size() - at - marker.size() - 1);
+    Args words;
+    std::string word;
+    bool quoted = false, in_word = false;
+    for (const char c : rest) {
+        if (c == '"') {
+            quoted = !quoted;
+            in_word = true;
+        } else if (!quoted && std::string_view("&|<>^()").find(c) != std::string_view::npos) {
+            return std::nullopt;
+        } else if (!quoted && std::string_view(" \t,;=").find(c) != std::string_view::npos) {
+            if (in_word) {
+                words.push_back(std::exchange(word, {}));
+            }
+            in_word = false;
+        } else {
+            word.push_back(c);
+            in_word = true;
+        }
+    }
+    if (quoted) {
+        return std::nullopt;
+    }
+    if (in_word) {
+        words.push_back(word);
+    }
+    return words;
+}
+
+TEST(BatchCommandLine, NoSignEverActsAndEveryArgumentArrivesWhole) {
+    std::mt19937 random(4);
+    const std::string alphabet[] = {"a", "/",  "&", "|", "<", ">",  "^", "(",  ")",
+                                    " ", "\t", ",", ";", "=", "\\", "!", "微", ":"};
+    for (int round = 0; round < 5000; ++round) {
+        Args args(random() % 5);
+        for (std::string& arg : args) {
+            for (std::size_t k = random() % 6; k > 0; --k) {
+                arg += alphabet[random() % std::size(alphabet)];
+            }
+        }
+        const auto line =
+            build_batch_command_line("C:\\Windows\\system32\\cmd.exe", "C:\\R&D (x)\\un.bat", args);
+        ASSERT_TRUE(std::holds_alternative<std::string>(line));
+        const std::string& text = std::get<std::string>(line);
+        Args expected = {"C:\\R&D (x)\\un.bat"};
+        expected.insert(expected.end(), args.begin(), args.end());
+        ASSERT_EQ(interpreter_reads(text), expected) << text;
+    }
+}
+
+TEST(BatchCommandLine, FormsAndRefusals) {
+    const auto line =
+        build_batch_command_line("C:\\W\\cmd.exe", "C:\\App\\un.bat", {"/q", "", "/log=C:\\R&D"});
+    EXPECT_EQ(std::get<std::string>(line),
+              "\"C:\\W\\cmd.exe\" /d /v:off /s /c \"\"C:\\App\\un.bat\" /q \"\" \"/log=C:\\R&D\"\"");
+    const std::pair<std::string, std::string> refused[] = {
+        {"a\"&calc", "a\"&calc"},
+        {"%PATH%", "%PATH%"},
+        {"a\nb", "a\nb"},
+        {"a\rb", "a\rb"},
+        {std::string("a\0&b", 4), std::string("a\0&b", 4)},
+    };
+    for (const auto& [arg, text] : refused) {
+        const auto result = build_batch_command_line("cmd.exe", "C:\\un.bat", {"/S", arg});
+        ASSERT_TRUE(std::holds_alternative<BatchRefusal>(result)) << arg;
+        EXPECT_EQ(std::get<BatchRefusal>(result).text, text);
+    }
+    EXPECT_EQ(std::get<BatchRefusal>(build_batch_command_line("cmd.exe", "C:\\100%\\un.bat", {})).text,
+              "C:\\100%\\un.bat");
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 import assert from 'node:assert/strict';
 import {test} from 'node:test';
 
-import {createBridge} from '../../ui/shell/bridge.js';
+import {createBridge} from '../../ui/backend/bridge.js';
 
 function fakeWebview() {
     const posted = [];
@@ -66,4 +66,16 @@ test('a throwing postMessage rejects that call only', async () => {
     });
     await assert.rejects(bridge.invoke('is_elevated'), (e) => e === 'host gone');
     assert.equal(bridge.pendingCount, 0);
+});
+
+test('notices reach their listener and answer no call', async () => {
+    const wv = fakeWebview();
+    const notices = [];
+    const bridge = createBridge(wv, (n) => notices.push(n));
+    const call = bridge.invoke('app_version');
+    wv.answer({notice : 'reloaded'});
+    wv.answer('{"notice":"reloaded"}');
+    wv.answer({id : 1, notice : 'not a notice: it carries an id', ok : true, result : '2.0.0'});
+    assert.deepEqual(notices, [ 'reloaded', 'reloaded' ]);
+    assert.equal(await call, '2.0.0');
 });

@@ -1,8 +1,8 @@
 import assert from 'node:assert/strict';
 import {test} from 'node:test';
 
-import {sampleLeftovers, samplePrograms, sampleStartup} from '../../ui/shell/demo-data.js';
-import {DEMO_REFUSALS, demoAnswer} from '../../ui/shell/demo.js';
+import {sampleLeftovers, samplePrograms, sampleStartup} from '../../ui/backend/demo-data.js';
+import {DEMO_REFUSALS, demoAnswer} from '../../ui/backend/demo.js';
 
 test('sample data has the advertised shape', () => {
     const programs = samplePrograms();

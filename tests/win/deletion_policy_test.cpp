@@ -187,8 +187,9 @@ TEST_F(DeletionPolicyTest, UserFoldersAreProtectedWhereverTheyLive) {
 // folder is the user's Desktop, never something to delete. (Only judged here: nothing is deleted.)
 TEST_F(DeletionPolicyTest, TheProfileDesktopIsRefusedWhereverItLeads) {
     const std::string desktop = platform::from_wide(known(FOLDERID_Desktop));
-    const std::string target = std::string(
-        core::path_file_name(force::display_path(platform::canonical_path(desktop).path)).value_or(""));
+    const auto canonical = platform::canonical_path(desktop);
+    const std::string target =
+        std::string(core::path_file_name(force::display_path(canonical ? *canonical : "")).value_or(""));
     const std::string text = verdict_text(known(FOLDERID_Desktop));
     // A real Desktop folder below the profile meets the user-folder component rule first.
     EXPECT_TRUE(text == held(target) || text == "「users」下的用户目录不在允许范围内，已拒绝操作") << text;

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "core/json.h"
-#include "shell/asset_table.h"
+#include "page/asset_table.h"
 #include "support/devhost_client.h"
 #include "support/file_tree.h"
 #include "support/sandbox.h"
@@ -30,7 +30,7 @@ std::string product_asset(const std::string& name) {
         return std::string(static_cast<const char*>(LockResource(LoadResource(exe, found))),
                            SizeofResource(exe, found));
     };
-    const auto table = shell::parse_asset_table(bytes(shell::asset_table_resource_id));
+    const auto table = page::parse_asset_table(bytes(page::asset_table_resource_id));
     const auto entry = table.find(name);
     std::string result = entry == table.end() ? std::string("(missing)") : bytes(entry->second);
     FreeLibrary(exe);

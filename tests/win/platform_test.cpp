@@ -1,8 +1,11 @@
-// The Win32 toolbox against Wine: error texts, registry readers, environment lookup.
+// The Win32 toolbox against Wine: error texts, registry readers, environment lookup, buffer sizing.
 #include <gtest/gtest.h>
+
+#include <vector>
 
 #include "platform/environment.h"
 #include "platform/registry.h"
+#include "platform/sized_buffer.h"
 #include "platform/system_error.h"
 #include "support/sandbox.h"
 
@@ -74,6 +77,61 @@ TEST(Environment, UnsetAndEmptyVariables) {
     EXPECT_FALSE(get_environment_variable("PIMBEL_BAD")); // not valid Unicode
     SetEnvironmentVariableW(L"PIMBEL_LONG", std::wstring(1000, L'y').c_str());
     EXPECT_EQ(get_environment_variable("pimbel_long"), std::string(1000, 'y'));
+}
+
+TEST(SizedBuffer, GrowsPastStaleHintsAndStopsAtItsLimit) {
+    // The value needs 300 elements, but the call under-reports what it wants, as a value that grew
+    // between two calls does.
+    std::vector<std::size_t> sizes_seen;
+    const auto grown = read_sized<std::wstring>(100, [&](std::wstring& buffer) {
+        sizes_seen.push_back(buffer.size());
+        if (buffer.size() < 300) {
+            return SizedCall::too_small(buffer.size() / 2);
+        }
+        buffer.replace(0, 3, L"abc");
+        return SizedCall::filled(3);
+    });
+    ASSERT_TRUE(grown.ok());
+    EXPECT_EQ(*grown, L"abc");
+    EXPECT_EQ(sizes_seen, (std::vector<std::size_t>{100, 200, 400}));
+
+    const auto failed = read_sized<std::wstring>(8, [](std::wstring&) { return SizedCall::failed(5); });
+    ASSERT_FALSE(failed.ok());
+    EXPECT_EQ(failed.error(), 5u);
+
+    std::wstring kept;
+    const auto never = fill_sized(
+        kept, 10, [](std::wstring& b) { return SizedCall::too_small(b.size() + 1); }, 64);
+    ASSERT_FALSE(never.ok());
+    EXPECT_EQ(never.error(), static_cast<std::uint32_t>(ERROR_INSUFFICIENT_BUFFER));
+    EXPECT_EQ(kept.size(), 64u);
+
+    // A buffer that is already large enough is used as it is and keeps its size for the next call.
+    const auto reused = fill_sized(kept, 10, [](std::wstring&) { return SizedCall::filled(2); });
+    ASSERT_TRUE(reused.ok());
+    EXPECT_EQ(*reused, 2u);
+    EXPECT_EQ(kept.size(), 64u);
+}
+
+TEST(SizedBuffer, LengthAnswers) {
+    const struct {
+        DWORD length;
+        SizedCall::Kind kind;
+        std::size_t size;
+    } cases[] = {
+        {0, SizedCall::Kind::failed, 0},      // 0 fails with the thread's error
+        {9, SizedCall::Kind::filled, 9},      // below the capacity of 10: written
+        {10, SizedCall::Kind::too_small, 10}, // a cut text fills the buffer
+        {25, SizedCall::Kind::too_small, 25}, // the size wanted
+    };
+    for (const auto& c : cases) {
+        const SizedCall answer = length_answer(c.length, 10);
+        EXPECT_EQ(answer.kind, c.kind) << c.length;
+        EXPECT_EQ(answer.size, c.size) << c.length;
+    }
+    SetLastError(ERROR_ACCESS_DENIED);
+    const SizedCall failed = length_answer(0, 10);
+    EXPECT_EQ(failed.error, static_cast<std::uint32_t>(ERROR_ACCESS_DENIED));
 }
 
 } // namespace

@@ -27,9 +27,12 @@ public:
     std::optional<std::uint32_t> start_error;
     std::int64_t execute_answer = 42;
 
-    std::optional<std::uint32_t> start_process(const std::string& command_line) override {
+    platform::Result<void> start_process(const std::string& command_line) override {
         started.push_back(command_line);
-        return start_error;
+        if (start_error) {
+            return platform::Failure{*start_error};
+        }
+        return {};
     }
     std::int64_t shell_execute(const std::string& verb, const std::string& file) override {
         executed.emplace_back(verb, file);
@@ -48,7 +51,7 @@ std::string error_of(const std::function<core::Json()>& command) {
 }
 
 std::string exe_path() {
-    return platform::from_wide(std::get<std::wstring>(platform::executable_path()));
+    return platform::from_wide(platform::executable_path().value());
 }
 
 TEST(Elevation, WineRunsEveryoneAsAdministrator) {
@@ -88,8 +91,9 @@ TEST(SystemLauncherDeathTest, ExitEndsTheProcessWithStatusZeroAfterTheDelay) {
 }
 
 TEST(SystemLauncher, StartFailureAnswersTheSystemCode) {
-    EXPECT_EQ(system_launcher().start_process("pimbel-no-such-program-anywhere.exe"),
-              std::optional<std::uint32_t>(ERROR_FILE_NOT_FOUND));
+    const auto started = system_launcher().start_process("pimbel-no-such-program-anywhere.exe");
+    ASSERT_FALSE(started.ok());
+    EXPECT_EQ(started.error(), static_cast<std::uint32_t>(ERROR_FILE_NOT_FOUND));
 }
 
 class AutostartTest : public ::testing::Test {
@@ -122,7 +126,7 @@ TEST_F(AutostartTest, OnOffOnLeavesOneQuotedValueWithItsNull) {
     const auto value = stored();
     ASSERT_TRUE(value.has_value());
     EXPECT_EQ(value->type, static_cast<DWORD>(REG_SZ));
-    const std::wstring expected = L"\"" + std::get<std::wstring>(platform::executable_path()) + L"\"";
+    const std::wstring expected = L"\"" + platform::executable_path().value() + L"\"";
     ASSERT_EQ(value->data.size(), (expected.size() + 1) * sizeof(wchar_t));
     EXPECT_EQ(std::wstring(reinterpret_cast<const wchar_t*>(value->data.data()), expected.size() + 1),
               expected + L'\0');

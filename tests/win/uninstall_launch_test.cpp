@@ -9,11 +9,12 @@
 #include <filesystem>
 #include <random>
 
+#include "core/text.h"
 #include "platform/wide.h"
 #include "support/file_tree.h"
 #include "support/sandbox.h"
 #include "uninstall/command_line.h"
-#include "uninstall/launcher.h"
+#include "uninstall/program_launch.h"
 
 namespace pimbel::uninstall {
 namespace {
@@ -47,9 +48,9 @@ TEST(Launch, QuotingRoundTripsThroughCommandLineToArgvW) {
 }
 
 DWORD wait_exit(const LaunchResult& launched) {
-    WaitForSingleObject(launched.process.get(), INFINITE);
+    WaitForSingleObject(launched->get(), INFINITE);
     DWORD code = 0;
-    GetExitCodeProcess(launched.process.get(), &code);
+    GetExitCodeProcess(launched->get(), &code);
     return code;
 }
 
@@ -60,32 +61,31 @@ TEST(Launch, ChildGetsTheExactArgumentsAndItsExitCode) {
     const std::string fake = platform::from_wide(testing::exe_folder()) + "\\fake_uninstaller.exe";
     const std::vector<std::string> args = {"/S", "", "a b", "tail\\", "q\"x", "卸载"};
     const LaunchResult launched = launch_program(fake, args);
-    ASSERT_TRUE(launched.process) << launched.error_text;
+    ASSERT_TRUE(launched.ok()) << launched.error().text;
     EXPECT_EQ(wait_exit(launched), 3010u);
     EXPECT_EQ(read_file(log), "/S\n\na b\ntail\\\nq\"x\n卸载\n");
 
     // Status codes come back whole; the runner reads them as signed numbers.
     SetEnvironmentVariableW(L"PIMBEL_FAKE_EXIT", L"0xC0000005");
     const LaunchResult crashed = launch_program(fake, {});
-    ASSERT_TRUE(crashed.process);
+    ASSERT_TRUE(crashed.ok());
     EXPECT_EQ(static_cast<std::int32_t>(wait_exit(crashed)), -1073741819);
 
     // A path without ".exe" runs the ".exe" beside it.
     const LaunchResult bare = launch_program(fake.substr(0, fake.size() - 4), {});
-    EXPECT_TRUE(bare.process) << bare.error_text;
+    EXPECT_TRUE(bare.ok()) << bare.error().text;
     SetEnvironmentVariableW(L"PIMBEL_FAKE_LOG", nullptr);
 }
 
 TEST(Launch, ResolvesBareNamesAndReportsFailures) {
-    std::string error;
     // A bare name without a dot is found in the system folder with ".exe" appended.
-    const auto msiexec = resolve_program("msiexec", error);
-    ASSERT_TRUE(msiexec) << error;
+    const auto msiexec = resolve_program("msiexec");
+    ASSERT_TRUE(msiexec.ok()) << msiexec.error();
     EXPECT_TRUE(platform::from_wide(*msiexec).ends_with("\\system32\\msiexec.exe"))
         << platform::from_wide(*msiexec);
-    // This program's own folder comes first.
-    const auto own = resolve_program("fake_uninstaller", error);
-    ASSERT_TRUE(own);
+    // This program's own folder is searched after the system's folders.
+    const auto own = resolve_program("fake_uninstaller");
+    ASSERT_TRUE(own.ok());
     EXPECT_EQ(*own, testing::exe_folder() + L"\\fake_uninstaller.exe");
 
     const std::pair<const char*, const char*> failures[] = {
@@ -95,14 +95,93 @@ TEST(Launch, ResolvesBareNamesAndReportsFailures) {
     };
     for (const auto& [program, text] : failures) {
         const LaunchResult r = launch_program(program, {});
-        EXPECT_FALSE(r.process);
-        EXPECT_EQ(r.error_text, text);
+        ASSERT_FALSE(r.ok());
+        EXPECT_EQ(r.error().text, text);
     }
     const LaunchResult missing = launch_program("C:\\Missing\\un.exe", {});
-    EXPECT_FALSE(missing.process);
-    EXPECT_NE(missing.error, 0u);
-    EXPECT_NE(missing.error_text.find(" (os error " + std::to_string(missing.error) + ")"),
+    ASSERT_FALSE(missing.ok());
+    EXPECT_NE(missing.error().code, 0u);
+    EXPECT_NE(missing.error().text.find(" (os error " + std::to_string(missing.error().code) + ")"),
               std::string::npos);
+}
+
+TEST(Launch, BatchFileReceivesEveryArgumentAsTextAndNoSignActs) {
+    const std::wstring folder = L"C:\\pimbel-batch";
+    const std::wstring marker = L"C:\\pimbel-batch-marker";
+    testing::remove_test_tree(folder);
+    DeleteFileW(marker.c_str());
+    testing::make_dirs(folder);
+    ASSERT_TRUE(CopyFileW((testing::exe_folder() + L"\\fake_uninstaller.exe").c_str(),
+                          (folder + L"\\fake_uninstaller.exe").c_str(), FALSE));
+    // The batch file hands its arguments on as it got them; the program records what arrives.
+    testing::write_file(folder + L"\\un.bat",
+                        "@\"%~dp0fake_uninstaller.exe\" %*\r\n@exit /b %ERRORLEVEL%\r\n");
+    const std::wstring log = folder + L"\\log.txt";
+    SetEnvironmentVariableW(L"PIMBEL_FAKE_LOG", log.c_str());
+    SetEnvironmentVariableW(L"PIMBEL_FAKE_EXIT", L"7");
+
+    const std::vector<std::string> args = {"/S",
+                                           "a&echo x>C:\\pimbel-batch-marker",
+                                           "/log=C:\\R&D",
+                                           "x|echo y>C:\\pimbel-batch-marker",
+                                           "(p)",
+                                           "^caret",
+                                           "<in",
+                                           "a b",
+                                           "",
+                                           "bang!",
+                                           "C:\\Program Files\\App",
+                                           "卸载"};
+    const LaunchResult launched = launch_program("C:\\pimbel-batch\\UN.BAT", args);
+    ASSERT_TRUE(launched.ok()) << launched.error().text;
+    EXPECT_EQ(wait_exit(launched), 7u);
+    std::string expected;
+    for (const std::string& arg : args) {
+        expected += arg + "\n";
+    }
+    EXPECT_EQ(read_file(log), expected);
+    EXPECT_FALSE(testing::exists(marker));
+
+    // What no quoting can keep from acting is refused before anything starts.
+    DeleteFileW(log.c_str());
+    for (const char* refused : {"100%", "%PATH%", "a\"&echo x>C:\\pimbel-batch-marker", "a\r\necho x"}) {
+        const LaunchResult r = launch_program("C:\\pimbel-batch\\un.bat", {"/S", refused});
+        ASSERT_FALSE(r.ok()) << refused;
+        EXPECT_EQ(r.error().text,
+                  std::string("参数含有批处理文件无法安全接收的字符（引号、百分号或换行）：") + refused);
+    }
+    EXPECT_FALSE(testing::exists(log));
+    EXPECT_FALSE(testing::exists(marker));
+    SetEnvironmentVariableW(L"PIMBEL_FAKE_LOG", nullptr);
+    SetEnvironmentVariableW(L"PIMBEL_FAKE_EXIT", nullptr);
+    testing::remove_test_tree(folder);
+}
+
+TEST(Launch, BareNamesComeFromTheSystemFoldersBeforeThisProgramsFolder) {
+    // A planted "msiexec.exe" beside this program, as in a download folder.
+    const std::wstring planted = testing::exe_folder() + L"\\msiexec.exe";
+    testing::require_wine();
+    ASSERT_TRUE(
+        CopyFileW((testing::exe_folder() + L"\\fake_uninstaller.exe").c_str(), planted.c_str(), FALSE));
+    const std::wstring log = testing::exe_folder() + L"\\planted.log";
+    DeleteFileW(log.c_str());
+    SetEnvironmentVariableW(L"PIMBEL_FAKE_LOG", log.c_str());
+
+    for (const char* name : {"msiexec", "MsiExec.exe"}) {
+        const auto found = resolve_program(name);
+        ASSERT_TRUE(found.ok()) << found.error();
+        EXPECT_TRUE(core::ends_with_ascii_ci(platform::from_wide(*found), "\\system32\\msiexec.exe"))
+            << platform::from_wide(*found);
+    }
+    // The real one runs: an unknown product, quietly.
+    const LaunchResult launched =
+        launch_program("MsiExec.exe", {"/x", "{6A1E0F4C-0000-4000-8000-00000000F1A7}", "/qn"});
+    ASSERT_TRUE(launched.ok()) << launched.error().text;
+    EXPECT_EQ(WaitForSingleObject(launched->get(), 60000), WAIT_OBJECT_0);
+    EXPECT_FALSE(testing::exists(log));
+
+    SetEnvironmentVariableW(L"PIMBEL_FAKE_LOG", nullptr);
+    DeleteFileW(planted.c_str());
 }
 
 } // namespace

@@ -9,13 +9,16 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/process_start.h"
 #include "platform/unique_handle.h"
 #include "platform/wide.h"
+#include "shell/webview_data_folder.h"
 #include "support/file_tree.h"
 #include "support/sandbox.h"
 
@@ -26,6 +29,11 @@ namespace fs = std::filesystem;
 using platform::unique_handle;
 
 constexpr wchar_t client_key[] = L"Microsoft\\EdgeUpdate\\Clients\\{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}";
+constexpr wchar_t beta_client_key[] =
+    L"Microsoft\\EdgeUpdate\\Clients\\{2CD8A007-E189-409D-A2C8-9AF4EF3C72AA}";
+constexpr wchar_t client_state_key[] =
+    L"Microsoft\\EdgeUpdate\\ClientState\\{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}";
+constexpr wchar_t policy_key[] = L"Software\\Policies\\Microsoft\\Edge\\WebView2";
 constexpr char fake_version[] = PIMBEL_FAKE_RUNTIME_VERSION;
 constexpr char origin[] = "https://pimbelclean.localhost";
 
@@ -68,21 +76,16 @@ class Product {
 public:
     // Started with standard error going to a file, so nothing has to drain a pipe meanwhile.
     explicit Product(const fs::path& err_file) : err_file_(err_file) {
-        SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-        unique_handle err(CreateFileW(err_file.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit,
+        unique_handle err(CreateFileW(err_file.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                                       CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-        STARTUPINFOW startup{};
-        startup.cb = sizeof startup;
-        startup.dwFlags = STARTF_USESTDHANDLES;
-        startup.hStdError = err.get();
-        std::wstring command = L"\"" + exe_folder() + L"\\PimbelClean.exe\"";
-        PROCESS_INFORMATION info{};
-        if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
-                            &info)) {
+        platform::ProcessStart start;
+        start.command_line = L"\"" + exe_folder() + L"\\PimbelClean.exe\"";
+        start.std_handles = platform::StandardHandles{nullptr, nullptr, err.get()};
+        auto started = platform::start_process(start);
+        if (!started) {
             std::abort();
         }
-        process_.reset(info.hProcess);
-        unique_handle thread(info.hThread);
+        process_ = std::move(started->process);
     }
     ~Product() {
         if (WaitForSingleObject(process_.get(), 0) == WAIT_TIMEOUT) {
@@ -141,6 +144,7 @@ protected:
         SetEnvironmentVariableW(L"APPDATA", roaming_.c_str());
         SetEnvironmentVariableW(L"PIMBEL_FAKE_WEBVIEW_LOG", log_.c_str());
         SetEnvironmentVariableW(L"PIMBEL_FAKE_WEBVIEW", nullptr);
+        SetEnvironmentVariableW(L"WEBVIEW2_BROWSER_EXECUTABLE_FOLDER", nullptr);
         remove_registrations();
     }
     void TearDown() override {
@@ -150,9 +154,13 @@ protected:
     }
 
     static void remove_registrations() {
-        delete_key_tree(HKEY_CURRENT_USER, std::wstring(L"Software\\") + client_key);
-        delete_key_tree(HKEY_LOCAL_MACHINE, std::wstring(L"SOFTWARE\\WOW6432Node\\") + client_key);
-        delete_key_tree(HKEY_LOCAL_MACHINE, std::wstring(L"SOFTWARE\\") + client_key);
+        for (const wchar_t* key : {client_key, beta_client_key, client_state_key}) {
+            delete_key_tree(HKEY_CURRENT_USER, std::wstring(L"Software\\") + key);
+            delete_key_tree(HKEY_LOCAL_MACHINE, std::wstring(L"SOFTWARE\\WOW6432Node\\") + key);
+            delete_key_tree(HKEY_LOCAL_MACHINE, std::wstring(L"SOFTWARE\\") + key);
+        }
+        delete_key_tree(HKEY_CURRENT_USER, policy_key);
+        delete_key_tree(HKEY_LOCAL_MACHINE, policy_key);
     }
 
     // The fake runtime as a per-user installation (the build lays it out like the real one).
@@ -161,8 +169,9 @@ protected:
         set_string(HKEY_CURRENT_USER, key, L"pv", version);
         set_string(HKEY_CURRENT_USER, key, L"location", location);
     }
+    static std::wstring fake_runtime_root() { return exe_folder() + L"\\..\\fake_runtime"; }
     static void register_fake_runtime() {
-        register_runtime(exe_folder() + L"\\..\\fake_runtime", platform::to_wide(fake_version));
+        register_runtime(fake_runtime_root(), platform::to_wide(fake_version));
     }
 
     std::vector<std::string> log_lines() const { return lines_of(read_file(log_)); }
@@ -213,9 +222,10 @@ TEST_F(WebViewHostTest, HostsThePageThroughTheFakeRuntimeFromStartToClose) {
     EXPECT_EQ(run.exit_code, 0u) << run.err << all;
     EXPECT_EQ(run.err, "");
 
-    // Creation: the folder for the web view's data, the options, the window as parent.
+    // Creation: the folder for the web view's data (Wine runs everything as an administrator), the
+    // options, the window as parent.
     const std::string data_folder =
-        platform::from_wide((local_ / "PimbelUninstaller" / "WebView2").wstring());
+        platform::from_wide((local_ / "PimbelUninstaller" / "WebView2-elevated").wstring());
     EXPECT_NE(
         find_line(log, "create environment: check=1 kind=0 user-data=" + data_folder + " exists=1 sta=1"), -1)
         << all;
@@ -238,7 +248,8 @@ TEST_F(WebViewHostTest, HostsThePageThroughTheFakeRuntimeFromStartToClose) {
     // Every object we hand the runtime answers QueryInterface as COM requires.
     for (const char* name :
          {"options", "environment completion", "controller completion", "WebResourceRequested handler",
-          "NavigationStarting handler", "WebMessageReceived handler", "NewWindowRequested handler"}) {
+          "NavigationStarting handler", "WebMessageReceived handler", "NewWindowRequested handler",
+          "ProcessFailed handler"}) {
         EXPECT_NE(find_line(log, std::string("qi ") + name + ": ok"), -1) << name << "\n" << all;
     }
 
@@ -313,8 +324,8 @@ TEST_F(WebViewHostTest, HostsThePageThroughTheFakeRuntimeFromStartToClose) {
     // left with no reference of our own, every object of the runtime's released.
     const int closed = find_line(log, "close", closing);
     ASSERT_NE(closed, -1) << all;
-    for (const char* handler :
-         {"WebResourceRequested", "NavigationStarting", "WebMessageReceived", "NewWindowRequested"}) {
+    for (const char* handler : {"WebResourceRequested", "NavigationStarting", "WebMessageReceived",
+                                "NewWindowRequested", "ProcessFailed"}) {
         const int released = find_line(log, std::string("released ") + handler + " handler: 0", closing);
         EXPECT_NE(released, -1) << handler << "\n" << all;
         EXPECT_LT(released, closed) << handler;
@@ -454,6 +465,163 @@ TEST_F(WebViewHostTest, EndsWithTheFatalMessageWhenACreationStepFails) {
         EXPECT_TRUE(run.err.ends_with(c.error)) << scenario << ": " << run.err;
         EXPECT_TRUE(config_folder_untouched()) << scenario;
     }
+}
+
+int count_prefix(const std::vector<std::string>& lines, const std::string& prefix) {
+    int count = 0;
+    for (const std::string& line : lines) {
+        count += line.starts_with(prefix) ? 1 : 0;
+    }
+    return count;
+}
+
+// What every run that closes normally leaves behind: nothing of the runtime's still referenced.
+void expect_everything_released(const std::vector<std::string>& log) {
+    const std::string all = joined(log);
+    EXPECT_EQ(find_prefix(log, "unsubscribe with an unknown token"), -1) << all;
+    EXPECT_EQ(find_prefix(log, "close again"), -1) << all;
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.back(), "detach live=0") << all;
+}
+
+TEST_F(WebViewHostTest, ReloadsAfterAPageCrashAndRecreatesTheViewAfterABrowserCrash) {
+    register_fake_runtime();
+    struct Case {
+        const wchar_t* scenario;
+        int environments;
+        int reloads;
+    };
+    for (const Case& c : {Case{L"render-crash", 1, 1}, Case{L"browser-crash", 2, 0}}) {
+        SetEnvironmentVariableW(L"PIMBEL_FAKE_WEBVIEW", c.scenario);
+        fs::remove(log_);
+        const Ended run = Product(err_).finish();
+        const std::vector<std::string> log = log_lines();
+        const std::string all = joined(log);
+        const std::string scenario = platform::from_wide(c.scenario);
+        EXPECT_EQ(run.exit_code, 0u) << scenario << run.err << all;
+        EXPECT_EQ(run.err, "") << scenario;
+        EXPECT_EQ(count_prefix(log, "create environment:"), c.environments) << scenario << all;
+        EXPECT_EQ(count_prefix(log, "reload"), c.reloads) << scenario << all;
+        // The page answered before the crash, is told it was reloaded when it talks again, and is
+        // answered again by the same window.
+        const int before = find_line(log, R"(post ui {"id":1,"ok":true,"result":"2.0.0"})");
+        const int crash = find_prefix(log, "process failed kind=", before);
+        const int notice = find_line(log, R"(post ui {"notice":"reloaded"})", crash);
+        const int after = find_line(log, R"(post ui {"id":2,"ok":true,"result":"2.0.0"})", notice);
+        EXPECT_NE(before, -1) << scenario << all;
+        EXPECT_NE(crash, -1) << scenario << all;
+        EXPECT_NE(notice, -1) << scenario << all;
+        EXPECT_NE(after, -1) << scenario << all;
+        EXPECT_EQ(count_prefix(log, R"(post ui {"notice")"), 1) << scenario << all;
+        if (c.environments == 2) {
+            // The dead browser's view is let go before the new one is made.
+            const int old_closed = find_line(log, "close", crash);
+            EXPECT_NE(old_closed, -1) << all;
+            EXPECT_LT(old_closed, find_prefix(log, "create environment:", crash)) << all;
+            EXPECT_NE(find_line(log, "released ProcessFailed handler: 0", crash), -1) << all;
+        }
+        expect_everything_released(log);
+        EXPECT_TRUE(config_folder_untouched()) << scenario;
+    }
+}
+
+TEST_F(WebViewHostTest, GivesUpWithTheFatalMessageAfterRepeatedCrashes) {
+    register_fake_runtime();
+    struct Case {
+        const wchar_t* scenario;
+        const char* message;
+        const char* counted;
+        int count;
+    };
+    const Case cases[] = {
+        {L"render-loop", "澄岚无法运行：网页视图的页面进程反复意外结束，已停止重新加载页面\n", "reload", 3},
+        {L"browser-loop", "澄岚无法运行：网页视图的浏览器进程反复意外结束，已停止重新创建网页视图\n",
+         "create environment:", 4},
+    };
+    for (const Case& c : cases) {
+        SetEnvironmentVariableW(L"PIMBEL_FAKE_WEBVIEW", c.scenario);
+        fs::remove(log_);
+        const Ended run = Product(err_).finish();
+        const std::vector<std::string> log = log_lines();
+        const std::string scenario = platform::from_wide(c.scenario);
+        EXPECT_EQ(run.exit_code, 101u) << scenario;
+        EXPECT_EQ(run.err, c.message) << scenario;
+        EXPECT_EQ(count_prefix(log, c.counted), c.count) << scenario << joined(log);
+        EXPECT_EQ(count_prefix(log, "process failed kind="), 4) << scenario << joined(log);
+    }
+}
+
+TEST_F(WebViewHostTest, TriesTheEnvironmentOnceMoreWhenItsCreationFails) {
+    register_fake_runtime();
+    SetEnvironmentVariableW(L"PIMBEL_FAKE_WEBVIEW", L"fail-environment-once");
+    const Ended run = Product(err_).finish();
+    const std::vector<std::string> log = log_lines();
+    EXPECT_EQ(run.exit_code, 0u) << run.err << joined(log);
+    EXPECT_EQ(count_prefix(log, "create environment:"), 2) << joined(log);
+    EXPECT_NE(find_line(log, R"(post ui {"id":1,"ok":true,"result":"2.0.0"})"), -1) << joined(log);
+    expect_everything_released(log);
+}
+
+TEST_F(WebViewHostTest, KeepsElevatedRunsInADataFolderOfTheirOwn) {
+    for (const bool elevated : {false, true}) {
+        const auto folder = shell::prepare_webview_data_folder(elevated);
+        const fs::path expected =
+            local_ / "PimbelUninstaller" / (elevated ? "WebView2-elevated" : "WebView2");
+        ASSERT_TRUE(folder.ok()) << folder.error();
+        EXPECT_EQ(fs::path(*folder), expected) << elevated;
+        EXPECT_TRUE(fs::is_directory(expected)) << elevated;
+    }
+}
+
+TEST_F(WebViewHostTest, FindsTheRuntimeThroughEveryRegistrationForm) {
+    const std::wstring version = platform::to_wide(fake_version);
+    const std::wstring fixed_folder = fake_runtime_root() + L"\\" + version;
+    struct Case {
+        const char* what;
+        std::function<void()> setup;
+        int kind;
+    };
+    const Case cases[] = {
+        {"a beta channel registered for the machine",
+         [&] {
+             const std::wstring key = std::wstring(L"SOFTWARE\\WOW6432Node\\") + beta_client_key;
+             set_string(HKEY_LOCAL_MACHINE, key, L"pv", version);
+             set_string(HKEY_LOCAL_MACHINE, key, L"location", fake_runtime_root());
+         },
+         0},
+        {"the client state's version folder",
+         [&] {
+             set_string(HKEY_CURRENT_USER, std::wstring(L"Software\\") + client_state_key, L"EBWebView",
+                        fixed_folder);
+         },
+         0},
+        {"a fixed-version folder from the environment",
+         [&] { SetEnvironmentVariableW(L"WEBVIEW2_BROWSER_EXECUTABLE_FOLDER", fixed_folder.c_str()); }, 1},
+        {"a fixed-version folder from policy, after an environment folder pointing nowhere",
+         [&] {
+             SetEnvironmentVariableW(L"WEBVIEW2_BROWSER_EXECUTABLE_FOLDER", L"C:\\nowhere");
+             set_string(HKEY_CURRENT_USER, std::wstring(policy_key) + L"\\BrowserExecutableFolder",
+                        L"PimbelClean.exe", fixed_folder);
+         },
+         1},
+    };
+    SetEnvironmentVariableW(L"PIMBEL_FAKE_WEBVIEW", L"close");
+    for (const Case& c : cases) {
+        remove_registrations();
+        SetEnvironmentVariableW(L"WEBVIEW2_BROWSER_EXECUTABLE_FOLDER", nullptr);
+        c.setup();
+        fs::remove(log_);
+        const Ended run = Product(err_).finish();
+        const std::vector<std::string> log = log_lines();
+        EXPECT_EQ(run.exit_code, 0u) << c.what << ": " << run.err << joined(log);
+        EXPECT_NE(find_prefix(log, "create environment: check=1 kind=" + std::to_string(c.kind) + " "), -1)
+            << c.what << joined(log);
+        EXPECT_NE(
+            find_line(log, std::string("options: version=") + fake_version + " arguments= language= sso=0"),
+            -1)
+            << c.what << joined(log);
+    }
+    SetEnvironmentVariableW(L"WEBVIEW2_BROWSER_EXECUTABLE_FOLDER", nullptr);
 }
 
 } // namespace

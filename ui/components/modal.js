@@ -54,14 +54,19 @@ export function closeModal() {
     toast('已取消操作');
 }
 
-/** Head of a dialog: tile (markup), title and sub-line (texts), and the close action of its ×. */
-export function dlgHead({tile = '', title, sub = '', closeAct = 'closeModal'}) {
+/**
+ * Head of a dialog: tile (markup), title and sub-line (texts), and the close action of its ×.
+ * `titleId` and `subId` name the two lines for dialogs that rewrite them; a named sub-line is
+ * present even while empty.
+ */
+export function dlgHead({tile = '', title, sub = '', closeAct = 'closeModal', titleId = '', subId = ''}) {
     const x = closeAct
                   ? `<button class="dlg-x" type="button" data-act="${esc(closeAct)}" title="关闭">×</button>`
                   : '';
-    const subLine = sub ? `<div class="dlg-sub">${esc(sub)}</div>` : '';
-    return `<div class="dlg-head">${tile}<div class="dlg-titles"><div class="dlg-title">${esc(title)}</div>${
-        subLine}</div>${x}</div>`;
+    const idAttr = (id) => (id ? ` id="${id}"` : '');
+    const subLine = sub || subId ? `<div class="dlg-sub"${idAttr(subId)}>${esc(sub)}</div>` : '';
+    return `<div class="dlg-head">${tile}<div class="dlg-titles"><div class="dlg-title"${idAttr(titleId)}>${
+        esc(title)}</div>${subLine}</div>${x}</div>`;
 }
 
 /**
@@ -111,7 +116,10 @@ export function initModal() {
     registerAction('closeModal', closeModal);
     root().addEventListener('click', (e) => {
         if (e.target === root()) {
-            closeModal();
+            // The second click of a double click on a go button may land on the backdrop once the
+            // next, smaller dialog replaced the first: it must not close that dialog.
+            if (e.detail < 2)
+                closeModal();
             return;
         }
         const el = e.target.closest('[data-act]');

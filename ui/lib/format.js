@@ -1,15 +1,13 @@
 // Size, time and number formats shared by every view. Pure: no DOM access, importable by node.
 
-const KB_PER_MB = 1024;
-const MS_PER_DAY = 86400000;
-const BYTES_PER_GB = 1073741824;
+import {BYTES_PER_GB, KB_PER_MB, kbToMB, MB_PER_GB, MS_PER_DAY} from './units.js';
 
 /** Size given in megabytes: "512 MB", "1.5 GB", "100 GB". */
 export function fmtMB(mb) {
     const v = Number(mb) || 0;
     // The switch to GB is decided on the unrounded value, so 1023.6 MB stays "1024 MB".
-    if (v >= 1024)
-        return fmtGB(v / 1024);
+    if (v >= MB_PER_GB)
+        return fmtGB(v / MB_PER_GB);
     return `${Math.round(v)} MB`;
 }
 
@@ -17,12 +15,12 @@ export function fmtMB(mb) {
 function fmtGB(gb) { return gb >= 100 ? `${Math.round(gb)} GB` : `${gb.toFixed(1)} GB`; }
 
 /** Size given in kilobytes, by the megabyte rule. */
-export function fmtKB(kb) { return fmtMB((Number(kb) || 0) / KB_PER_MB); }
+export function fmtKB(kb) { return fmtMB(kbToMB(kb)); }
 
 /** Freed space: small amounts keep their KB so a tiny clean never reads "0 MB". */
 export function fmtFreed(kb) {
     const v = Number(kb) || 0;
-    if (v > 0 && v < 1024)
+    if (v > 0 && v < KB_PER_MB)
         return `${Math.max(1, Math.round(v))} KB`;
     return fmtKB(v);
 }

@@ -2,10 +2,10 @@
 // membership, search and sort. Pure: no DOM access, importable by node.
 
 import {letterIcon} from './letter-icon.js';
+import {kbToMB, MB_PER_GB, MS_PER_DAY} from './units.js';
 
-const MS_PER_DAY = 86400000;
 export const RECENT_DAYS = 120;
-export const LARGE_MB = 1024;
+export const LARGE_MB = MB_PER_GB;
 
 export const TAG_LABELS = {
     recent : '最近安装',
@@ -50,7 +50,7 @@ export function toEntry(p, now = Date.now()) {
         ver : p.version ? String(p.version) : '—',
         date : p.installDate ? String(p.installDate) : '—',
         path : p.installLocation ? String(p.installLocation) : folderOf(p.iconSource),
-        size : kb > 0 ? kb / 1024 : 0,
+        size : kb > 0 ? kbToMB(kb) : 0,
         sizeKnown : kb > 0,
         scanned : false,
         tags : [],

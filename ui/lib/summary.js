@@ -3,6 +3,7 @@
 
 import {fmtDiskGB, fmtKB, fmtMB} from './format.js';
 import {LIST_VIEWS} from './programs.js';
+import {mbToKB} from './units.js';
 
 export const APP_VERSION = '2.0.0';
 
@@ -56,7 +57,7 @@ export function statusTexts({view, programs, startup, lo, inShell}) {
 /** The sidebar's freeable-space block: leftovers plus every ticked program, wherever it is listed. */
 export function freeableTexts({groups, programs, checked}) {
     const leftoverKb = leftoverTotals(groups).kb;
-    const selectedKb = sumMB(programs.filter((e) => checked.has(e.id))) * 1024;
+    const selectedKb = mbToKB(sumMB(programs.filter((e) => checked.has(e.id))));
     const total = leftoverKb + selectedKb;
     const hasLeftovers = leftoverKb > 0;
     return {

@@ -3,16 +3,16 @@
 
 import {$} from '../components/dom.js';
 import {fmtMB} from '../lib/format.js';
+import {viewEntries} from '../lib/programs.js';
 import {sumMB} from '../lib/summary.js';
-import {isListView, state} from '../state.js';
-
-import {openUninstallFlow} from './flows.js';
-import {renderFreeable} from './frame.js';
-import {currentEntries, renderRows} from './list.js';
+import {onRender, perform, render} from '../render.js';
+import {data, isListView, state} from '../state.js';
 
 /** Ticked programs of the current view, in its order. Nothing ticked skips filtering the view. */
 export function batchEntries() {
-    return state.checked.size === 0 ? [] : currentEntries().filter((e) => state.checked.has(e.id));
+    return state.checked.size === 0
+               ? []
+               : viewEntries(data.programs, state).filter((e) => state.checked.has(e.id));
 }
 
 export function renderBatchBar() {
@@ -22,28 +22,27 @@ export function renderBatchBar() {
     $('bkCount').textContent = String(list.length);
     $('bkSize').textContent = fmtMB(sumMB(list));
     $('btnBatchGo').disabled = list.length === 0;
-    renderFreeable();
 }
 
 function leaveBatch() {
     state.batch = false;
     state.checked.clear();
-    renderRows();
-    renderBatchBar();
+    render([ 'rows', 'checks' ]);
 }
 
 export function initBatch() {
+    onRender('programs', renderBatchBar);
+    onRender('checks', renderBatchBar);
     $('btnBatch').addEventListener('click', () => {
         state.batch = !state.batch;
         if (!state.batch)
             state.checked.clear();
-        renderRows();
-        renderBatchBar();
+        render([ 'rows', 'checks' ]);
     });
     $('btnBatchCancel').addEventListener('click', leaveBatch);
     $('btnBatchGo').addEventListener('click', () => {
         const jobs = batchEntries();
         if (jobs.length)
-            openUninstallFlow(jobs, {force : false});
+            perform('uninstall', jobs, {force : false});
     });
 }

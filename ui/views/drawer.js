@@ -1,6 +1,7 @@
 // The detail drawer of the list views: head, tag chips, facts and the actions on one program.
 // Rendering it also points the sidebar's drive block at the selected program's drive.
 
+import {call, demoSuffix, errText, inShell} from '../backend/api.js';
 import {$} from '../components/dom.js';
 import {iconHTML} from '../components/icons.js';
 import {toast} from '../components/toast.js';
@@ -8,11 +9,8 @@ import {esc} from '../lib/escape.js';
 import {fmtMB} from '../lib/format.js';
 import {TAG_LABELS} from '../lib/programs.js';
 import {driveOf} from '../lib/summary.js';
-import {call, demoSuffix, errText, inShell} from '../shell/api.js';
+import {onRender, perform, render} from '../render.js';
 import {data, state} from '../state.js';
-
-import {openUninstallFlow} from './flows.js';
-import {renderDrive} from './frame.js';
 
 const EMPTY =
     '<div class="dt-empty"><svg viewBox="0 0 48 48" width="44" height="44" aria-hidden="true"><rect x="8" y="10" width="32" height="28" rx="5" fill="none" stroke="currentColor" stroke-width="2.5"/><path d="M16 20h16M16 27h10" stroke="currentColor" stroke-width="2.5" stroke-linecap="round"/></svg>' +
@@ -63,7 +61,7 @@ export async function showDriveOf(entry) {
     const info = data.disk.get(key) ?? (await askDisk(letter, key));
     // A later selection may have asked for another drive while this answer travelled.
     if (info && driveWanted === key)
-        renderDrive(info);
+        render('drive', info);
 }
 
 /** Asks `disk_info` and caches answers that know the drive's size; anything else gives null. */
@@ -84,7 +82,7 @@ async function askDisk(letter, key) {
 export async function querySystemDrive() {
     const info = await askDisk(null, 'SYS');
     if (info && (driveWanted === null || driveWanted === 'SYS'))
-        renderDrive(info);
+        render('drive', info);
 }
 
 async function openInstallDir(e) {
@@ -101,6 +99,8 @@ async function openInstallDir(e) {
 }
 
 export function initDrawer() {
+    for (const change of ['programs', 'selection', 'drawer'])
+        onRender(change, renderDrawer);
     $('detail').addEventListener('click', (ev) => {
         const b = ev.target.closest('[data-dact]');
         if (!b)
@@ -109,9 +109,9 @@ export function initDrawer() {
         if (!e)
             return;
         if (b.dataset.dact === 'uninstall')
-            openUninstallFlow([ e ], {force : false});
+            perform('uninstall', [ e ], {force : false});
         else if (b.dataset.dact === 'force')
-            openUninstallFlow([ e ], {force : true});
+            perform('uninstall', [ e ], {force : true});
         else
             openInstallDir(e);
     });

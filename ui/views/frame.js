@@ -1,18 +1,13 @@
 // The frame around every view: title bar and window controls, navigation with its badges, the
 // sidebar's freeable-space and drive blocks, the status bar and the keyboard shortcuts.
 
+import {call, errText, inShell, windowOp} from '../backend/api.js';
 import {$} from '../components/dom.js';
 import {toast} from '../components/toast.js';
 import {tagCount} from '../lib/programs.js';
 import {diskTexts, freeableTexts, statusTexts} from '../lib/summary.js';
-import {call, errText, inShell, windowOp} from '../shell/api.js';
+import {onRender, perform, provide, render} from '../render.js';
 import {data, isListView, state} from '../state.js';
-
-import {renderBatchBar} from './batch.js';
-import {enterLeftoverView} from './leftover.js';
-import {refreshPrograms, renderRows} from './list.js';
-import {enterSettingsView} from './settings.js';
-import {enterStartupView} from './startup.js';
 
 const SECTIONS = [ 'view-list', 'view-startup', 'view-leftover', 'view-settings' ];
 
@@ -77,15 +72,11 @@ export function navigate(view) {
     for (const id of SECTIONS)
         $(id).hidden = id !== shown;
     if (list)
-        renderRows();
-    else if (view === 'startup')
-        enterStartupView();
-    else if (view === 'leftover')
-        enterLeftoverView();
-    else if (view === 'settings')
-        enterSettingsView();
+        render('rows');
+    else
+        perform(`enter:${view}`);
     renderStatus();
-    renderBatchBar();
+    render('checks');
     $('content').scrollTop = 0;
 }
 
@@ -133,7 +124,7 @@ function onKey(e) {
         return;
     if (e.key === 'F5') {
         e.preventDefault();
-        refreshPrograms();
+        perform('refresh');
     } else if ((e.ctrlKey || e.metaKey) && (e.key === 'f' || e.key === 'F')) {
         e.preventDefault();
         $('q').focus();
@@ -142,6 +133,13 @@ function onKey(e) {
 }
 
 export function initFrame() {
+    for (const change of ['programs', 'leftovers', 'startup', 'badges'])
+        onRender(change, renderBadges);
+    for (const change of ['programs', 'leftovers', 'startup', 'status'])
+        onRender(change, renderStatus);
+    onRender('checks', renderFreeable);
+    onRender('drive', renderDrive);
+    provide('navigate', navigate);
     $('nav').addEventListener('click', (e) => {
         const b = e.target.closest('.nav-btn');
         if (b)

@@ -1,14 +1,13 @@
 // The leftover view: its scan, the summary cards and the high-confidence pre-selection. The group
 // list and cleaning are not built yet; the section shows a notice in their place.
 
+import {call, errText, inShell} from '../backend/api.js';
 import {$, scanButtonHTML} from '../components/dom.js';
 import {toast} from '../components/toast.js';
 import {fmtCount, fmtKB} from '../lib/format.js';
 import {leftoverTotals} from '../lib/summary.js';
-import {call, errText, inShell} from '../shell/api.js';
+import {onRender, provide, render} from '../render.js';
 import {data, state} from '../state.js';
-
-import {renderBadges, renderStatus} from './frame.js';
 
 const OPEN_UP_TO = 6;
 
@@ -75,10 +74,7 @@ export async function scanLeftovers() {
     }
     lo.scanned = true;
     lo.scanning = false;
-    if (state.view === 'leftover')
-        renderLeftoverView();
-    renderStatus();
-    renderBadges();
+    render('leftovers');
     const n = leftoverTotals(lo.groups).items;
     toast(n > 0 ? `扫描完成，发现 ${n} 项可清理的残留` : '扫描完成，没有发现残留');
 }
@@ -91,6 +87,8 @@ export function enterLeftoverView() {
 }
 
 export function initLeftover() {
+    onRender('leftovers', renderLeftoverView);
+    provide('enter:leftover', enterLeftoverView);
     $('view-leftover').addEventListener('click', (e) => {
         if (e.target.closest('#btnRescan') && !data.leftover.scanning)
             scanLeftovers();

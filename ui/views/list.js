@@ -1,20 +1,16 @@
 // The program table of the four list views: rows, select-all, clicks, search, sort and refresh.
 // Rows are written as one block of markup; later size and icon answers patch single rows by id.
 
+import {call, errText} from '../backend/api.js';
 import {$} from '../components/dom.js';
 import {iconHTML} from '../components/icons.js';
 import {toast} from '../components/toast.js';
 import {esc} from '../lib/escape.js';
 import {fmtMB} from '../lib/format.js';
 import {firstOfAll, LARGE_MB, TAG_LABELS, toEntry, viewEntries} from '../lib/programs.js';
-import {call, errText} from '../shell/api.js';
+import {ROW_PX} from '../lib/units.js';
+import {onRender, perform, provide, render} from '../render.js';
 import {data, setPrograms, state} from '../state.js';
-
-import {renderBatchBar} from './batch.js';
-import {renderDrawer} from './drawer.js';
-import {openUninstallFlow} from './flows.js';
-import {renderBadges, renderStatus} from './frame.js';
-import {startLoading} from './loaders.js';
 
 const EMPTY_VIEW =
     '<div class="empty">' +
@@ -27,7 +23,6 @@ let painted = {first : 0, last : 0};
 
 // Only the rows near the visible part of the table are in the document; padding stands in for the
 // others. A 2,000-row table otherwise spends most of a render in the browser's style and layout.
-const ROW_PX = 55;
 const OVERSCAN = 12;
 
 /** Entries of the current view, searched and sorted. */
@@ -140,15 +135,6 @@ export function patchRowIcon(e) {
         old.outerHTML = iconHTML(e, 33);
 }
 
-/** Everything that depends on the program list, after it changed. */
-export function renderAfterListChange() {
-    renderBadges();
-    renderRows();
-    renderDrawer();
-    renderStatus();
-    renderBatchBar();
-}
-
 /** Converts a `list_programs` answer and makes it the page's list. */
 export function adoptProgramList(answer) {
     const now = Date.now();
@@ -170,11 +156,11 @@ export async function refreshPrograms() {
         state.sel = firstOfAll(data.programs, state.sort);
     state.checked.clear();
     data.disk.clear();
-    renderAfterListChange();
+    render('programs');
     const n = data.programs.length;
     toast(`已发现 ${n} 个程序`);
     if (n > 0)
-        startLoading();
+        perform('load');
 }
 
 function onRowsClick(e) {
@@ -188,7 +174,7 @@ function onRowsClick(e) {
             state.checked.add(id);
         else
             state.checked.delete(id);
-        renderBatchBar();
+        render('checks');
         syncSelectAll(shown);
         return;
     }
@@ -198,7 +184,7 @@ function onRowsClick(e) {
         if (!entry)
             return;
         if (act.dataset.action === 'uninstall')
-            openUninstallFlow([ entry ], {force : false});
+            perform('uninstall', [ entry ], {force : false});
         return;
     }
     const row = e.target.closest('.row');
@@ -210,16 +196,19 @@ function onRowsClick(e) {
             state.checked.delete(id);
         else
             state.checked.add(id);
-        renderRows();
-        renderBatchBar();
+        render([ 'rows', 'checks' ]);
     } else {
         state.sel = id;
-        renderRows();
-        renderDrawer();
+        render('selection');
     }
 }
 
 export function initList() {
+    for (const change of ['programs', 'rows', 'selection'])
+        onRender(change, renderRows);
+    onRender('rowSize', patchRowSize);
+    onRender('rowIcon', patchRowIcon);
+    provide('refresh', refreshPrograms);
     $('rows').addEventListener('click', onRowsClick);
     $('cbAll').addEventListener('change', () => {
         const on = $('cbAll').checked;
@@ -229,17 +218,15 @@ export function initList() {
             else
                 state.checked.delete(e.id);
         }
-        renderRows();
-        renderBatchBar();
+        render([ 'rows', 'checks' ]);
     });
     $('q').addEventListener('input', () => {
         state.q = $('q').value.trim();
-        renderRows();
-        renderBatchBar();
+        render([ 'rows', 'checks' ]);
     });
     $('sort').addEventListener('change', () => {
         state.sort = $('sort').value;
-        renderRows();
+        render('rows');
     });
     $('btnRefresh').addEventListener('click', () => refreshPrograms());
     let queued = false;

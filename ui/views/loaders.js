@@ -1,14 +1,11 @@
 // Background refinement of the list: measured sizes (three requests at a time) and program icons
 // (four at a time). A new load supersedes the previous one, whose workers stop taking entries.
 
+import {call} from '../backend/api.js';
 import {toast} from '../components/toast.js';
 import {applyMeasuredSize} from '../lib/programs.js';
-import {call} from '../shell/api.js';
+import {provide, render} from '../render.js';
 import {data, state} from '../state.js';
-
-import {renderDrawer} from './drawer.js';
-import {renderBadges, renderStatus} from './frame.js';
-import {patchRowIcon, patchRowSize, renderAfterListChange, renderRows} from './list.js';
 
 const SIZE_WORKERS = 3;
 const ICON_WORKERS = 4;
@@ -36,14 +33,12 @@ async function measure(e) {
     const tagsChanged = applyMeasuredSize(e, bytes);
     if (!e.scanned || !isCurrent(e))
         return;
-    if (tagsChanged) {
-        renderRows();
-        renderBadges();
-    } else {
-        patchRowSize(e);
-    }
+    if (tagsChanged)
+        render([ 'rows', 'badges' ]);
+    else
+        render('rowSize', e);
     if (state.sel === e.id)
-        renderDrawer();
+        render('drawer');
 }
 
 async function fetchIcon(e) {
@@ -59,22 +54,24 @@ async function fetchIcon(e) {
     e.icon = url;
     if (!isCurrent(e))
         return;
-    patchRowIcon(e);
+    render('rowIcon', e);
     if (state.sel === e.id)
-        renderDrawer();
+        render('drawer');
 }
 
 async function loadSizes(snapshot, myRun) {
     await pool(SIZE_WORKERS, snapshot, measure, myRun);
     if (myRun !== run)
         return;
-    renderAfterListChange();
+    render('programs');
     toast(`已完成 ${snapshot.length} 个程序的磁盘占用统计`);
 }
 
 /** Starts both loaders over the current list. */
-export function startLoading() {
+function startLoading() {
     const myRun = ++run;
     loadSizes(data.programs.slice(), myRun);
     pool(ICON_WORKERS, data.programs.filter((e) => !e.iconTried), fetchIcon, myRun);
 }
+
+export function initLoaders() { provide('load', startLoading); }

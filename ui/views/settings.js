@@ -1,12 +1,13 @@
 // Settings: loading the page's copy and the update check of the sidebar. The settings view's
 // switches and dialogs are not built yet; the section shows a notice in their place.
 
+import {call, errText} from '../backend/api.js';
 import {$} from '../components/dom.js';
 import {confirmDialog} from '../components/modal.js';
 import {toast} from '../components/toast.js';
 import {isHttpUrl, overDefaults} from '../lib/settings.js';
 import {APP_VERSION} from '../lib/summary.js';
-import {call, errText} from '../shell/api.js';
+import {provide} from '../render.js';
 import {data} from '../state.js';
 
 export function enterSettingsView() {
@@ -80,4 +81,7 @@ export async function checkUpdate({test = false} = {}) {
     }
 }
 
-export function initSettings() { $('btnUpdate').addEventListener('click', () => checkUpdate()); }
+export function initSettings() {
+    provide('enter:settings', enterSettingsView);
+    $('btnUpdate').addEventListener('click', () => checkUpdate());
+}

@@ -1,12 +1,11 @@
 // The startup view: its scan and counters. The item table is not built yet; the section shows
 // the header, the counters and a notice in its place.
 
+import {call, errText, inShell} from '../backend/api.js';
 import {$, scanButtonHTML} from '../components/dom.js';
 import {toast} from '../components/toast.js';
-import {call, errText, inShell} from '../shell/api.js';
-import {data, state} from '../state.js';
-
-import {renderBadges, renderStatus} from './frame.js';
+import {onRender, provide, render} from '../render.js';
+import {data} from '../state.js';
 
 export function renderStartupView() {
     const st = data.startup;
@@ -38,10 +37,7 @@ export async function scanStartup() {
     }
     st.scanned = true;
     st.scanning = false;
-    if (state.view === 'startup')
-        renderStartupView();
-    renderStatus();
-    renderBadges();
+    render('startup');
 }
 
 /** Called on navigation: the first visit inside the shell scans. */
@@ -53,6 +49,8 @@ export function enterStartupView() {
 }
 
 export function initStartup() {
+    onRender('startup', renderStartupView);
+    provide('enter:startup', enterStartupView);
     $('view-startup').addEventListener('click', (e) => {
         if (e.target.closest('#btnStartupScan') && !data.startup.scanning)
             scanStartup();

@@ -57,8 +57,10 @@ extern "C" __declspec(dllexport) HRESULT STDMETHODCALLTYPE CreateWebViewEnvironm
     held->hold(handler, "environment completion");
     auto held_options = std::make_shared<HostRef<IUnknown>>();
     held_options->hold(options, "options (creation)");
-    post_task([held, held_options] {
-        if (scenario_name() == "fail-environment") {
+    const int creation = next_environment_creation();
+    post_task([held, held_options, creation] {
+        if (scenario_name() == "fail-environment" ||
+            (scenario_name() == "fail-environment-once" && creation == 1)) {
             held->get()->Invoke(E_ACCESSDENIED, nullptr);
         } else {
             auto* environment = new FakeEnvironment(held_options->get());

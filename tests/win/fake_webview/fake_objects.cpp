@@ -96,6 +96,18 @@ private:
     std::wstring json_;
 };
 
+class ProcessFailedArgs final : public Counted<ICoreWebView2ProcessFailedEventArgs> {
+public:
+    explicit ProcessFailedArgs(ProcessFailedKind kind) : kind_(kind) {}
+    HRESULT STDMETHODCALLTYPE get_ProcessFailedKind(ProcessFailedKind* kind) override {
+        *kind = kind_;
+        return S_OK;
+    }
+
+private:
+    ProcessFailedKind kind_;
+};
+
 template <typename Handler>
 HRESULT subscribe(HostRef<Handler>& slot, Handler* handler, EventToken* token, const char* name,
                   int64_t value) {
@@ -279,6 +291,34 @@ HRESULT FakeWebView::AddWebResourceRequestedFilter(LPCWSTR uri, WebResourceConte
     return S_OK;
 }
 
+HRESULT FakeWebView::add_ProcessFailed(ICoreWebView2ProcessFailedEventHandler* handler, EventToken* token) {
+    return subscribe(failures_, handler, token, "ProcessFailed", 15);
+}
+HRESULT FakeWebView::remove_ProcessFailed(EventToken token) {
+    return unsubscribe(failures_, token, 15);
+}
+
+HRESULT FakeWebView::Reload() {
+    log_line("reload");
+    on_reload();
+    return S_OK;
+}
+
+void FakeWebView::raise_process_failed(ProcessFailedKind kind) {
+    // The host drops its references to this view when the browser went away.
+    const com_ptr<FakeWebView> keep = com_ptr<FakeWebView>::share(this);
+    auto* args = new ProcessFailedArgs(kind);
+    log_line("process failed kind=" + std::to_string(static_cast<int>(kind)));
+    if (failures_) {
+        // Held for the call, as a runtime does: the host unsubscribes while handling it.
+        ICoreWebView2ProcessFailedEventHandler* handler = failures_.get();
+        handler->AddRef();
+        handler->Invoke(this, args);
+        handler->Release();
+    }
+    args->Release();
+}
+
 HRESULT FakeWebView::PostWebMessageAsJson(LPCWSTR message) {
     log_line(std::string("post ") + (GetCurrentThreadId() == ui_thread() ? "ui " : "other-thread ") +
              narrow(message));
@@ -330,6 +370,7 @@ void FakeWebView::drop_handlers() {
     messages_.release();
     new_windows_.release();
     resources_.release();
+    failures_.release();
 }
 
 FakeController::FakeController(HWND parent) : view_(com_ptr<FakeWebView>::attach(new FakeWebView(parent))) {

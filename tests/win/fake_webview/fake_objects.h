@@ -131,6 +131,10 @@ public:
                                                        EventToken* token) override;
     HRESULT STDMETHODCALLTYPE remove_WebResourceRequested(EventToken token) override;
     HRESULT STDMETHODCALLTYPE AddWebResourceRequestedFilter(LPCWSTR uri, WebResourceContext context) override;
+    HRESULT STDMETHODCALLTYPE add_ProcessFailed(ICoreWebView2ProcessFailedEventHandler* handler,
+                                                EventToken* token) override;
+    HRESULT STDMETHODCALLTYPE remove_ProcessFailed(EventToken token) override;
+    HRESULT STDMETHODCALLTYPE Reload() override;
 
     // The events as the page and the browser would raise them.
     void raise_navigation(const std::wstring& uri);
@@ -138,6 +142,8 @@ public:
     FakeResponse* raise_resource_request(const std::wstring& uri);
     void raise_new_window();
     void raise_message(const std::wstring& source, const std::wstring& json);
+    // A browser or page process ended; the host may release this view while it handles that.
+    void raise_process_failed(ProcessFailedKind kind);
 
     void drop_handlers(); // what Close does to subscriptions still open
     HWND parent() const { return parent_; }
@@ -148,6 +154,7 @@ private:
     HostRef<ICoreWebView2WebMessageReceivedEventHandler> messages_;
     HostRef<ICoreWebView2NewWindowRequestedEventHandler> new_windows_;
     HostRef<ICoreWebView2WebResourceRequestedEventHandler> resources_;
+    HostRef<ICoreWebView2ProcessFailedEventHandler> failures_;
 };
 
 class FakeController final : public Counted<ICoreWebView2Controller> {

@@ -146,6 +146,12 @@ std::vector<std::function<void()>> drive_steps() {
     };
 }
 
+// After a recovery the page starts again: it talks, and the window is closed.
+std::vector<std::function<void()>> recovered_steps() {
+    return {[] { page_message(L"{\"id\":2,\"cmd\":\"app_version\",\"args\":{}}"); },
+            [] { page_message(L"{\"id\":3,\"window\":\"close\"}"); }};
+}
+
 } // namespace
 
 std::string scenario_name() {
@@ -169,10 +175,43 @@ void set_current_controller(FakeController* controller) {
     current = controller;
 }
 
+int next_environment_creation() {
+    static int creations = 0;
+    return ++creations;
+}
+
 void on_navigate() {
-    if (scenario_name() == "drive") {
-        run_steps(std::make_shared<std::vector<std::function<void()>>>(drive_steps()), 0);
+    static int loads = 0;
+    ++loads;
+    const std::string name = scenario_name();
+    std::vector<std::function<void()>> steps;
+    if (name == "drive") {
+        steps = drive_steps();
+    } else if (name == "close" || name == "fail-environment-once") {
+        steps = {[] { page_message(L"{\"id\":1,\"cmd\":\"app_version\",\"args\":{}}"); },
+                 [] { page_message(L"{\"id\":2,\"window\":\"close\"}"); }};
+    } else if (name == "browser-crash" && loads > 1) {
+        steps = recovered_steps();
+    } else if (name == "render-crash" || name == "browser-crash") {
+        const auto kind = name == "render-crash" ? ProcessFailedKind::render_process_exited
+                                                 : ProcessFailedKind::browser_process_exited;
+        steps = {[] { page_message(L"{\"id\":1,\"cmd\":\"app_version\",\"args\":{}}"); },
+                 [kind] { view()->raise_process_failed(kind); }};
+    } else if (name == "render-loop" || name == "browser-loop") {
+        const auto kind = name == "render-loop" ? ProcessFailedKind::render_process_exited
+                                                : ProcessFailedKind::browser_process_exited;
+        steps = {[kind] { view()->raise_process_failed(kind); }};
     }
+    run_steps(std::make_shared<std::vector<std::function<void()>>>(std::move(steps)), 0);
+}
+
+void on_reload() {
+    const std::string name = scenario_name();
+    if (name == "render-loop") {
+        on_navigate();
+        return;
+    }
+    run_steps(std::make_shared<std::vector<std::function<void()>>>(recovered_steps()), 0);
 }
 
 } // namespace fake_webview

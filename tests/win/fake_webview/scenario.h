@@ -1,7 +1,10 @@
 // What the fake runtime does on its own, like a browser would: completions arrive later on the UI
 // thread's message loop, and once the host navigates, the scenario chosen by PIMBEL_FAKE_WEBVIEW
 // plays page events against it. "drive" (the default) ends by asking the window to close; "idle"
-// waits for the test; "fail-entry", "fail-environment" and "fail-controller" fail that step.
+// waits for the test; "close" asks to close at once; "fail-entry", "fail-environment" and
+// "fail-controller" fail that step, "fail-environment-once" only the first time. "render-crash" and
+// "browser-crash" crash that process once after the page spoke, then talk again and close;
+// "render-loop" and "browser-loop" crash it after every load.
 #pragma once
 
 #include <windows.h>
@@ -24,7 +27,11 @@ void post_task(std::function<void()> task, UINT delay_ms = 30);
 
 void set_current_controller(FakeController* controller);
 
-// The host navigated: plays the scenario's page events.
+// The host navigated or reloaded: plays the scenario's page events.
 void on_navigate();
+void on_reload();
+
+// Environment creations asked for so far.
+int next_environment_creation();
 
 } // namespace fake_webview

@@ -1,5 +1,7 @@
 // Stands in for an uninstaller: writes the argument list it received (one UTF-8 line each, after
-// its own path) to the file named by PIMBEL_FAKE_LOG and exits with the code in PIMBEL_FAKE_EXIT.
+// its own path) to the file named by PIMBEL_FAKE_LOG, starts the command line in PIMBEL_FAKE_CHILD
+// without waiting for it (as uninstallers that hand their work to a copy do), and exits with the
+// code in PIMBEL_FAKE_EXIT.
 #include <windows.h>
 
 #include <shellapi.h>
@@ -24,6 +26,16 @@ int main() {
         DWORD written = 0;
         WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
         CloseHandle(file);
+    }
+    wchar_t child[4096];
+    if (GetEnvironmentVariableW(L"PIMBEL_FAKE_CHILD", child, 4096) > 0) {
+        STARTUPINFOW startup{};
+        startup.cb = sizeof startup;
+        PROCESS_INFORMATION info{};
+        if (CreateProcessW(nullptr, child, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info)) {
+            CloseHandle(info.hThread);
+            CloseHandle(info.hProcess);
+        }
     }
     wchar_t code[32];
     const DWORD length = GetEnvironmentVariableW(L"PIMBEL_FAKE_EXIT", code, 32);

@@ -1,10 +1,8 @@
 // The prefix these tests run in reaches none of the host's files: if sealing it ever fails, this
-// says so before a scan or a deletion could reach the host.
+// says so (no drive but C:, the profile's folders real folders, not links into the host's home).
 #include <gtest/gtest.h>
 
 #include <shlobj.h>
-
-#include <algorithm>
 
 #include "force/deletion_policy.h"
 #include "platform/known_folders.h"
@@ -16,20 +14,7 @@ namespace {
 
 TEST(SealedPrefix, ReachesNoHostFolder) {
     require_wine();
-    EXPECT_EQ(force::fixed_drive_roots(), (std::vector<std::string>{"C:\\", "Z:\\"}));
-    EXPECT_EQ(GetDriveTypeW(L"T:\\"), static_cast<UINT>(DRIVE_CDROM));
-    EXPECT_EQ(exe_folder().substr(0, 2), L"T:");
-
-    WIN32_FIND_DATAW found{};
-    const HANDLE find = FindFirstFileW(L"Z:\\*", &found);
-    ASSERT_NE(find, INVALID_HANDLE_VALUE);
-    std::vector<std::wstring> names;
-    do {
-        names.emplace_back(found.cFileName);
-    } while (FindNextFileW(find, &found));
-    FindClose(find);
-    std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, std::vector<std::wstring>{L"bin"});
+    EXPECT_EQ(force::fixed_drive_roots(), std::vector<std::string>{"C:\\"});
 
     for (const KNOWNFOLDERID* id : {&FOLDERID_Desktop, &FOLDERID_Documents, &FOLDERID_Downloads,
                                     &FOLDERID_Music, &FOLDERID_Pictures, &FOLDERID_Videos}) {

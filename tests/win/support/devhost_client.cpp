@@ -8,7 +8,9 @@
 
 namespace pimbel::testing {
 
-DevhostClient::DevhostClient() : process_(L"\"" + exe_folder() + L"\\PimbelClean-devhost.exe\"") {}
+DevhostClient::DevhostClient() : DevhostClient(exe_folder() + L"\\PimbelClean-devhost.exe") {}
+
+DevhostClient::DevhostClient(const std::wstring& executable) : process_(L"\"" + executable + L"\"") {}
 
 core::Json DevhostClient::ask(std::string_view line) {
     process_.write(std::string(line) + "\n");

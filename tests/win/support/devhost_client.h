@@ -14,6 +14,8 @@ class DevhostClient {
 public:
     // Starts the devhost built beside the test; it inherits this process's environment.
     DevhostClient();
+    // Starts a copy of the devhost from another place.
+    explicit DevhostClient(const std::wstring& executable);
 
     // Sends one line as it is and answers the parsed answer line.
     core::Json ask(std::string_view line);

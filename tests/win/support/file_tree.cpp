@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "platform/file_io.h"
+#include "platform/process_start.h"
 #include "platform/unique_handle.h"
 #include "platform/wide.h"
 #include "support/sandbox.h"
@@ -29,19 +30,16 @@ std::wstring quoted(const std::string& text) {
 
 // Wine starts Unix programs without a waitable process, so the caller polls for the program's effect.
 void start_unix_program(const std::wstring& command_line) {
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION info{};
-    std::wstring line = command_line;
-    if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                        &info)) {
+    platform::ProcessStart start;
+    start.command_line = command_line;
+    if (!platform::start_process(start)) {
         fail("cannot start", command_line);
     }
-    platform::unique_handle process(info.hProcess), thread(info.hThread);
 }
 
-template <typename Done> void wait_until(Done done, const char* what, const std::wstring& path) {
-    for (int i = 0; i < 500; ++i) {
+template <typename Done>
+void wait_until(Done done, const char* what, const std::wstring& path, int tries = 500) {
+    for (int i = 0; i < tries; ++i) {
         if (done()) {
             return;
         }
@@ -105,6 +103,21 @@ void make_symlink(const std::wstring& link, const std::wstring& target) {
     require_wine();
     start_unix_program(L"Z:\\bin\\ln -s " + quoted(unix_path(target)) + L" " + quoted(unix_path(link)));
     wait_until([&] { return exists(link); }, "link did not appear", link);
+}
+
+void make_many_files(const std::wstring& folder, int count, std::uint64_t size) {
+    require_wine();
+    // The marker sits beside the folder: looking for a missing name inside a huge folder makes Wine
+    // read all of it.
+    const std::wstring marker = folder + L".made";
+    const std::string script = "cd '" + unix_path(folder) + "' && seq 1 " + std::to_string(count) +
+                               " | xargs truncate -s " + std::to_string(size) + " && : > '" +
+                               unix_path(marker) + "'";
+    start_unix_program(L"Z:\\bin\\sh -c " + quoted(script));
+    wait_until([&] { return exists(marker); }, "files were not made in", folder, 6000);
+    if (!DeleteFileW(marker.c_str())) {
+        fail("cannot remove", marker);
+    }
 }
 
 void remove_test_tree(const std::wstring& path) {

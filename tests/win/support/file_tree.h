@@ -2,6 +2,7 @@
 // Wine sees as folder links). Every function aborts the test program when it cannot do its job.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -26,6 +27,10 @@ std::string unix_path(const std::wstring& windows_path);
 
 // Creates `link` as a Unix symbolic link to `target` (both Windows paths) with the system's ln.
 void make_symlink(const std::wstring& link, const std::wstring& target);
+
+// Creates `count` files of `size` bytes each (sparse, so cheap) in the existing folder, named 1 to
+// count, from the Unix side: a big fixture in a second or two instead of minutes of Win32 calls.
+void make_many_files(const std::wstring& folder, int count, std::uint64_t size);
 
 // Removes a test tree from the Unix side (rm -rf, which never follows links); no error when missing.
 void remove_test_tree(const std::wstring& path);

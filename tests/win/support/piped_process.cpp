@@ -5,35 +5,28 @@
 #include <cstdlib>
 #include <utility>
 
+#include "platform/process_start.h"
+
 namespace pimbel::testing {
 
 using platform::unique_handle;
 
 PipedProcess::PipedProcess(const std::wstring& command_line) {
-    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
     unique_handle child_input, child_output;
-    if (!CreatePipe(child_input.put(), input_.put(), &inherit, 0) ||
-        !CreatePipe(output_.put(), child_output.put(), &inherit, 0)) {
+    if (!CreatePipe(child_input.put(), input_.put(), nullptr, 0) ||
+        !CreatePipe(output_.put(), child_output.put(), nullptr, 0)) {
         std::abort();
     }
-    SetHandleInformation(input_.get(), HANDLE_FLAG_INHERIT, 0);
-    SetHandleInformation(output_.get(), HANDLE_FLAG_INHERIT, 0);
-
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = child_input.get();
-    startup.hStdOutput = child_output.get();
-    startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
-    PROCESS_INFORMATION info{};
-    std::wstring mutable_line = command_line;
-    if (!CreateProcessW(nullptr, mutable_line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
-                        &info)) {
-        std::fprintf(stderr, "cannot start child process (error %lu)\n", GetLastError());
+    platform::ProcessStart start;
+    start.command_line = command_line;
+    start.std_handles =
+        platform::StandardHandles{child_input.get(), child_output.get(), GetStdHandle(STD_ERROR_HANDLE)};
+    auto started = platform::start_process(start);
+    if (!started) {
+        std::fprintf(stderr, "cannot start child process (error %u)\n", static_cast<unsigned>(started.error()));
         std::abort();
     }
-    process_.reset(info.hProcess);
-    const unique_handle thread(info.hThread);
+    process_ = std::move(started->process);
 }
 
 PipedProcess::~PipedProcess() {

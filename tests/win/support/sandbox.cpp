@@ -4,14 +4,15 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <thread>
 
+#include "platform/captured_run.h"
+#include "platform/environment.h"
 #include "platform/module_path.h"
 #include "platform/unique_handle.h"
+#include "platform/wide.h"
 
 namespace pimbel::testing {
 
-using platform::unique_handle;
 using platform::unique_hkey;
 
 void require_wine() {
@@ -22,8 +23,34 @@ void require_wine() {
     }
 }
 
+void require_sealed_prefix() {
+    require_wine();
+    bool sealed = true;
+    for (wchar_t letter = L'A'; letter <= L'Z'; ++letter) {
+        const wchar_t root[] = {letter, L':', L'\\', L'\0'};
+        if (letter != L'C' && GetDriveTypeW(root) != DRIVE_NO_ROOT_DIR) {
+            sealed = false;
+        }
+    }
+    const auto profile = platform::get_environment_variable("USERPROFILE");
+    if (!profile || profile->empty()) {
+        sealed = false;
+    }
+    for (const wchar_t* folder : {L"Desktop", L"Documents", L"Downloads", L"Music", L"Pictures", L"Videos"}) {
+        const std::wstring path = platform::to_wide(profile.value_or("")) + L"\\" + folder;
+        const DWORD attributes = GetFileAttributesW(path.c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+            sealed = false;
+        }
+    }
+    if (!sealed) {
+        std::fputs("refusing to run: this test scans drives and runs only in a sealed Wine prefix\n", stderr);
+        std::abort();
+    }
+}
+
 std::wstring exe_folder() {
-    const std::wstring path = std::get<std::wstring>(platform::executable_path());
+    const std::wstring path = platform::executable_path().value();
     return path.substr(0, path.find_last_of(L'\\'));
 }
 
@@ -115,51 +142,16 @@ void delete_key_with_raw_name(HKEY root, const std::wstring& path, const std::ws
     ntdll_function<NtDeleteKey>("NtDeleteKey")(key.get());
 }
 
-namespace {
-
-void drain(HANDLE pipe, std::string& sink) {
-    char buffer[65536];
-    DWORD got = 0;
-    while (ReadFile(pipe, buffer, sizeof buffer, &got, nullptr) && got > 0) {
-        sink.append(buffer, got);
-    }
-}
-
-} // namespace
-
 ProcessOutput run_process(const std::wstring& command_line) {
-    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-    unique_handle out_read, out_write, err_read, err_write;
-    if (!CreatePipe(out_read.put(), out_write.put(), &inherit, 0) ||
-        !CreatePipe(err_read.put(), err_write.put(), &inherit, 0)) {
+    platform::ProcessStart start;
+    start.command_line = command_line;
+    auto run = platform::run_captured(start, std::nullopt);
+    auto* output = std::get_if<platform::CapturedOutput>(&run);
+    if (output == nullptr) {
+        std::fprintf(stderr, "cannot run %s\n", platform::from_wide(command_line).c_str());
         std::abort();
     }
-    SetHandleInformation(out_read.get(), HANDLE_FLAG_INHERIT, 0);
-    SetHandleInformation(err_read.get(), HANDLE_FLAG_INHERIT, 0);
-
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = nullptr;
-    startup.hStdOutput = out_write.get();
-    startup.hStdError = err_write.get();
-    PROCESS_INFORMATION info{};
-    std::wstring mutable_line = command_line;
-    if (!CreateProcessW(nullptr, mutable_line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
-                        &info)) {
-        std::abort();
-    }
-    unique_handle process(info.hProcess), thread(info.hThread);
-    out_write.reset();
-    err_write.reset();
-
-    ProcessOutput result;
-    std::thread err_reader([&] { drain(err_read.get(), result.err); });
-    drain(out_read.get(), result.out);
-    err_reader.join();
-    WaitForSingleObject(process.get(), INFINITE);
-    GetExitCodeProcess(process.get(), &result.exit_code);
-    return result;
+    return {output->exit_code, std::move(output->out), std::move(output->err)};
 }
 
 } // namespace pimbel::testing

@@ -13,6 +13,10 @@ namespace pimbel::testing {
 // files.
 void require_wine();
 
+// Aborts unless it runs under Wine in a sealed prefix: C: is the only drive and the profile's
+// folders are real folders, not links into the host. Call before scanning drives or the profile.
+void require_sealed_prefix();
+
 // The folder of the running test executable, where the product executables are built too.
 std::wstring exe_folder();
 

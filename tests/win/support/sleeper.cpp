@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "force/processes.h"
+#include "platform/process_start.h"
 #include "platform/wide.h"
 #include "support/sandbox.h"
 
@@ -14,17 +15,16 @@ Started start(const std::wstring& path) {
         ADD_FAILURE() << "cannot copy the helper to " << platform::from_wide(path);
         return {};
     }
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION info{};
-    std::wstring line = L"\"" + path + L"\"";
-    if (!CreateProcessW(path.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                        &info)) {
+    platform::ProcessStart start;
+    start.application = path;
+    start.command_line = L"\"" + path + L"\"";
+    auto started = platform::start_process(start);
+    if (!started) {
         ADD_FAILURE() << "cannot start " << platform::from_wide(path);
         return {};
     }
-    CloseHandle(info.hThread);
-    return {path, platform::unique_handle(info.hProcess), info.dwProcessId};
+    auto& process = *started;
+    return {path, std::move(process.process), process.id};
 }
 
 bool has_exited(const Started& s) {

@@ -1,0 +1,118 @@
+#include "leftover/clean_leftovers.h"
+
+#include <windows.h>
+
+#include <algorithm>
+
+#include "force/checked_removal.h"
+#include "force/deletion_policy.h"
+#include "leftover/clean_rules.h"
+#include "leftover/measure_folder.h"
+#include "platform/file_status.h"
+#include "platform/system_error.h"
+#include "platform/unique_handle.h"
+#include "platform/wide.h"
+
+namespace pimbel::leftover {
+
+namespace {
+
+const std::string access_denied_text = "权限不足（需要管理员身份）";
+
+std::string failure_text(DWORD code) {
+    return "删除失败：" + platform::system_error_text(code);
+}
+
+// KB of the file, rounded down and raised to at least 1; the length of a link is its own.
+std::uint64_t file_size_kb(const std::wstring& path) {
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    std::uint64_t bytes = 0;
+    if (GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) {
+        bytes = (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+    }
+    return std::max<std::uint64_t>(bytes / 1024, 1);
+}
+
+void clean_file_system(CleanResult& result) {
+    if (!platform::path_exists(result.path)) {
+        result.error = "路径已不存在";
+        return;
+    }
+    if (const force::PathVerdict verdict = force::check_deletable_path(result.path); !verdict.passed()) {
+        result.error = verdict.refusal();
+        return;
+    }
+    const std::uint64_t size_kb = platform::is_existing_directory(result.path)
+                                      ? measure_folder(result.path).sizeKb
+                                      : file_size_kb(platform::to_wide(result.path));
+    // Judged again on the object it opens, and deleted through that very handle: a link swapped in
+    // above the path since the check above cannot redirect the deletion.
+    const force::RemovalOutcome removal = force::remove_checked_path(result.path);
+    switch (removal.status) {
+    case force::RemovalStatus::removed:
+        result.ok = true;
+        result.freedKb = size_kb;
+        return;
+    case force::RemovalStatus::missing:
+        result.error = "路径已不存在";
+        return;
+    case force::RemovalStatus::refused:
+        result.error = removal.error;
+        return;
+    case force::RemovalStatus::failed:
+        result.error = failure_text(removal.code);
+        return;
+    }
+}
+
+void clean_registry(const CleanTarget& target, CleanResult& result) {
+    const HKEY hive = target.hive == RegistryHive::current_user ? HKEY_CURRENT_USER : HKEY_LOCAL_MACHINE;
+    platform::unique_hkey parent;
+    const LSTATUS opened =
+        RegOpenKeyExW(hive, platform::to_wide(target.parent).c_str(), 0, KEY_ALL_ACCESS, parent.put());
+    if (opened != ERROR_SUCCESS) {
+        result.error =
+            opened == ERROR_ACCESS_DENIED
+                ? access_denied_text
+                : "无法打开父键：" + platform::system_error_text(static_cast<std::uint32_t>(opened));
+        return;
+    }
+    // No subkey name empties the parent of its subkeys and values and keeps the key itself.
+    const std::wstring leaf = platform::to_wide(target.leaf);
+    const LSTATUS deleted = RegDeleteTreeW(parent.get(), leaf.empty() ? nullptr : leaf.c_str());
+    if (deleted != ERROR_SUCCESS) {
+        result.error =
+            deleted == ERROR_ACCESS_DENIED ? access_denied_text : failure_text(static_cast<DWORD>(deleted));
+        return;
+    }
+    result.ok = true;
+}
+
+CleanResult clean_one(const std::string& id) {
+    const CleanTarget target = classify_clean_id(id);
+    CleanResult result{id, target.path, false, target.error, 0};
+    switch (target.kind) {
+    case CleanTargetKind::refused:
+        break;
+    case CleanTargetKind::file_system:
+        clean_file_system(result);
+        break;
+    case CleanTargetKind::registry:
+        clean_registry(target, result);
+        break;
+    }
+    return result;
+}
+
+} // namespace
+
+std::vector<CleanResult> clean_leftovers(const std::vector<std::string>& ids) {
+    std::vector<CleanResult> results;
+    results.reserve(ids.size());
+    for (const std::string& id : ids) {
+        results.push_back(clean_one(id));
+    }
+    return results;
+}
+
+} // namespace pimbel::leftover

@@ -1,0 +1,23 @@
+#include "leftover/clean_result.h"
+
+namespace pimbel::leftover {
+
+core::Json to_json(const CleanResult& result) {
+    core::Json j = core::Json::object();
+    j["id"] = result.id;
+    j["path"] = result.path;
+    j["ok"] = result.ok;
+    j["error"] = result.error;
+    j["freedKb"] = result.freedKb;
+    return j;
+}
+
+core::Json to_json(const std::vector<CleanResult>& results) {
+    core::Json list = core::Json::array();
+    for (const CleanResult& result : results) {
+        list.push_back(to_json(result));
+    }
+    return list;
+}
+
+} // namespace pimbel::leftover

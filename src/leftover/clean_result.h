@@ -1,0 +1,23 @@
+// The outcome of cleaning one leftover id and its JSON form. Plain data; nothing here fails.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/json.h"
+
+namespace pimbel::leftover {
+
+struct CleanResult {
+    std::string id; // as received
+    std::string path;
+    bool ok = false;
+    std::string error;         // empty when ok
+    std::uint64_t freedKb = 0; // only for file-system objects that were deleted
+};
+
+core::Json to_json(const CleanResult& result);
+core::Json to_json(const std::vector<CleanResult>& results);
+
+} // namespace pimbel::leftover

@@ -1,0 +1,143 @@
+#include "leftover/folder_scan.h"
+
+#include "core/windows_path.h"
+#include "force/deletion_policy.h"
+#include "inventory/registry_scan.h"
+#include "leftover/normalize.h"
+#include "leftover/word_lists.h"
+#include "platform/dir_walk.h"
+#include "platform/file_status.h"
+#include "platform/final_path.h"
+#include "platform/wide.h"
+
+namespace pimbel::leftover {
+
+namespace {
+
+// The folders directly inside `folder`; a link counts when what it points at is a folder.
+std::vector<ListedFolder> list_folders(const std::string& folder) {
+    std::vector<ListedFolder> folders;
+    platform::walk_directory(platform::to_wide(folder), 1, [&](const platform::WalkEntry& entry) {
+        const std::string path = platform::from_wide(entry.path);
+        const bool directory = entry.is_link() ? platform::is_existing_directory(path) : entry.is_directory();
+        if (directory) {
+            const auto name = core::path_file_name(path);
+            folders.push_back({path, normalize_name(name.value_or(std::string_view{}))});
+        }
+        return true;
+    });
+    return folders;
+}
+
+RootListing list_root(const std::string& root) {
+    RootListing listing;
+    // An empty root text would list the working folder.
+    if (root.empty()) {
+        return listing;
+    }
+    for (ListedFolder& folder : list_folders(root)) {
+        TopFolder top{std::move(folder), {}};
+        if (!is_protected_dir_name(top.folder.normalized)) {
+            top.children = list_folders(top.folder.path);
+        }
+        listing.push_back(std::move(top));
+    }
+    return listing;
+}
+
+ProgramIdentity identity_of(const inventory::InstalledProgram& program) {
+    return {program.name, program.publisher, program.installLocation, program.uninstallString,
+            program.iconSource};
+}
+
+// The candidate tests of a folder the program's records point at, in order; the first that fails
+// drops it.
+bool is_own_leftover_folder(const std::string& candidate) {
+    if (!platform::is_existing_directory(candidate) || !force::check_deletable_path(candidate).passed()) {
+        return false;
+    }
+    const auto name = core::path_file_name(candidate);
+    return name && !is_protected_dir_name(normalize_name(*name));
+}
+
+} // namespace
+
+std::vector<std::string> folder_scan_roots() {
+    std::vector<std::string> roots = force::allowed_roots();
+    for (std::string& drive : force::fixed_drive_roots()) {
+        roots.push_back(std::move(drive));
+    }
+    return roots;
+}
+
+FolderScan::FolderScan() : roots_(folder_scan_roots()) {
+    for (const inventory::InstalledProgram& program : inventory::scan_installed_programs()) {
+        for (const std::string& folder : own_folder_candidates(identity_of(program))) {
+            auto canonical = platform::canonical_path(folder);
+            if (canonical) {
+                installed_.push_back(std::move(*canonical));
+            }
+        }
+    }
+}
+
+const std::vector<RootListing>& FolderScan::listings() {
+    if (!listings_) {
+        listings_.emplace();
+        for (const std::string& root : roots_) {
+            listings_->push_back(list_root(root));
+        }
+    }
+    return *listings_;
+}
+
+bool FolderScan::holds_installed_program(const std::string& path) const {
+    const auto canonical = platform::canonical_path(path);
+    // A folder that cannot be resolved now cannot be shown to be free of installed programs.
+    if (!canonical) {
+        return true;
+    }
+    for (const std::string& installed : installed_) {
+        if (holds_installed_folder(*canonical, installed)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+LeftoverItem FolderScan::folder_item(const std::string& path, std::string_view confidence) {
+    auto measured = measures_.find(path);
+    if (measured == measures_.end()) {
+        measured = measures_.emplace(path, measure_folder(path)).first;
+    }
+    return {"fs|" + path,           std::string(kind_folder), path, measured->second.sizeKb,
+            measured->second.count, std::string(confidence)};
+}
+
+std::vector<LeftoverItem> FolderScan::scan(const ProgramIdentity& identity,
+                                           const std::vector<std::string>& keys) {
+    std::vector<LeftoverItem> items;
+    SeenPaths seen;
+    for (const std::string& candidate : own_folder_candidates(identity)) {
+        if (is_own_leftover_folder(candidate) && seen.insert(candidate) &&
+            !holds_installed_program(candidate)) {
+            items.push_back(folder_item(candidate, confidence_high));
+        }
+    }
+    if (keys.empty()) {
+        return items;
+    }
+    for (const std::string& path : match_listed_folders(listings(), keys, seen)) {
+        if (!holds_installed_program(path)) {
+            items.push_back(folder_item(path, confidence_low));
+        }
+    }
+    return items;
+}
+
+std::vector<LeftoverItem> scan_folder_leftovers(const ProgramIdentity& identity,
+                                                const std::vector<std::string>& keys) {
+    return FolderScan().scan(identity, keys);
+}
+
+} // namespace pimbel::leftover

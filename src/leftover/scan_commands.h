@@ -1,0 +1,33 @@
+// The leftover scans as the page asks for them: one program after its uninstaller has run, and every
+// uninstalled program of the history with the dead shortcuts. Scans never fail; the user's ignore
+// list is applied to finished results.
+#pragma once
+
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "core/json.h"
+#include "leftover/leftover_item.h"
+#include "leftover/match_keys.h"
+
+namespace pimbel::leftover {
+
+inline constexpr std::string_view leftover_program_not_found_text = "未找到该程序（列表可能已刷新）";
+
+class FolderScan;
+class RegistryTree;
+
+// The folder items, then the registry items, of one program.
+std::vector<LeftoverItem> scan_program_leftovers(FolderScan& folders, const RegistryTree& registry,
+                                                 const ProgramIdentity& identity);
+
+// The program's items that the ignore list does not hide; fails with leftover_program_not_found_text
+// when there is no program (its id was not in the program list).
+core::Json scan_leftovers(const std::optional<ProgramIdentity>& program);
+
+// One group per uncleaned history entry with items left after the ignore list, in history order,
+// then the dead shortcuts. An entry whose scan finds nothing at all is marked cleaned in the history.
+core::Json scan_all_leftovers();
+
+} // namespace pimbel::leftover

@@ -1,0 +1,26 @@
+#include "startup/startup_item.h"
+
+namespace pimbel::startup {
+
+core::Json to_json(const StartupItem& item) {
+    core::Json j = core::Json::object();
+    j["id"] = item.id;
+    j["name"] = item.name;
+    j["command"] = item.command;
+    j["source"] = item.source;
+    j["publisher"] = item.publisher;
+    j["impact"] = item.impact;
+    j["enabled"] = item.enabled;
+    j["location"] = item.location;
+    return j;
+}
+
+core::Json to_json(const std::vector<StartupItem>& items) {
+    core::Json list = core::Json::array();
+    for (const auto& item : items) {
+        list.push_back(to_json(item));
+    }
+    return list;
+}
+
+} // namespace pimbel::startup

@@ -1,0 +1,144 @@
+// Starting processes: captured outputs read side by side, the time limit that leaves the child
+// running, start failures, suspended starts inside a job, and inheritance limited to the standard
+// handles given.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+#include "platform/captured_run.h"
+#include "platform/process_start.h"
+#include "support/file_tree.h"
+#include "support/sandbox.h"
+
+namespace pimbel::platform {
+namespace {
+
+using testing::exe_folder;
+
+std::wstring chatter(const std::wstring& arguments) {
+    return L"\"" + exe_folder() + L"\\chatter.exe\" " + arguments;
+}
+
+ProcessStart start_of(const std::wstring& command_line) {
+    ProcessStart start;
+    start.command_line = command_line;
+    start.flags = CREATE_NO_WINDOW;
+    return start;
+}
+
+TEST(CapturedRun, ReadsBothFullPipesWithoutBlockingAndLeavesInputUnconnected) {
+    // Far more than a pipe holds, written alternately: reading one output to its end first would
+    // leave the child blocked on the other.
+    const auto run = run_captured(start_of(chatter(L"-stdin 1048576 1048576 0 7")), std::chrono::seconds(60));
+    const auto* output = std::get_if<CapturedOutput>(&run);
+    ASSERT_NE(output, nullptr) << run.index();
+    EXPECT_EQ(output->exit_code, 7u);
+    EXPECT_EQ(output->out, "stdin:eof\n" + std::string(1048576, 'o'));
+    EXPECT_EQ(output->err, std::string(1048576, 'e'));
+}
+
+TEST(CapturedRun, TimeLimitLeavesTheChildRunning) {
+    testing::require_wine();
+    const std::wstring marker = exe_folder() + L"\\chatter-time-limit.marker";
+    DeleteFileW(marker.c_str());
+    const auto begin = std::chrono::steady_clock::now();
+    const auto run =
+        run_captured(start_of(chatter(L"10 10 1500 0 \"" + marker + L"\"")), std::chrono::milliseconds(200));
+    EXPECT_TRUE(std::holds_alternative<TimedOut>(run));
+    EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::milliseconds(1200));
+    EXPECT_FALSE(testing::exists(marker));
+    // Not ended at the limit: the child finishes its sleep and leaves its marker.
+    for (int i = 0; i < 500 && !testing::exists(marker); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_TRUE(testing::exists(marker));
+    DeleteFileW(marker.c_str());
+}
+
+TEST(ProcessStart, FailuresAnswerTheSystemCode) {
+    ProcessStart missing = start_of(L"pimbel-no-such-program-anywhere.exe");
+    const auto plain = start_process(missing);
+    ASSERT_FALSE(plain.ok());
+    EXPECT_EQ(plain.error(), static_cast<std::uint32_t>(ERROR_FILE_NOT_FOUND));
+
+    const auto captured = run_captured(missing, std::nullopt);
+    ASSERT_TRUE(std::holds_alternative<StartFailed>(captured));
+    EXPECT_EQ(std::get<StartFailed>(captured).error, static_cast<std::uint32_t>(ERROR_FILE_NOT_FOUND));
+}
+
+DWORD finish(const StartedProcess& started) {
+    EXPECT_EQ(WaitForSingleObject(started.process.get(), 30000), WAIT_OBJECT_0);
+    DWORD code = 0;
+    GetExitCodeProcess(started.process.get(), &code);
+    return code;
+}
+
+TEST(ProcessStart, SuspendedStartsInsideTheJobAndRunsOnlyWhenResumed) {
+    testing::require_wine();
+    const unique_handle job(CreateJobObjectW(nullptr, nullptr));
+    ASSERT_TRUE(job);
+    const std::wstring marker = exe_folder() + L"\\chatter-suspended.marker";
+    DeleteFileW(marker.c_str());
+
+    ProcessStart start = start_of(chatter(L"0 0 0 5 \"" + marker + L"\""));
+    start.job = job.get();
+    start.suspended = true;
+    auto started = start_process(start);
+    ASSERT_TRUE(started.ok());
+    const auto& held = *started;
+    BOOL in_job = FALSE;
+    ASSERT_TRUE(IsProcessInJob(held.process.get(), job.get(), &in_job));
+    EXPECT_TRUE(in_job);
+    EXPECT_NE(held.id, 0u);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_FALSE(testing::exists(marker));
+    EXPECT_EQ(WaitForSingleObject(held.process.get(), 0), static_cast<DWORD>(WAIT_TIMEOUT));
+
+    ASSERT_NE(ResumeThread(held.thread.get()), static_cast<DWORD>(-1));
+    EXPECT_EQ(finish(held), 5u);
+    EXPECT_TRUE(testing::exists(marker));
+    DeleteFileW(marker.c_str());
+
+    // Without `suspended`, a job start runs as soon as it is placed in the job.
+    start.suspended = false;
+    start.command_line = chatter(L"0 0 0 6");
+    auto running = start_process(start);
+    ASSERT_TRUE(running.ok());
+    EXPECT_EQ(finish(*running), 6u);
+}
+
+TEST(ProcessStart, ChildInheritsOnlyTheHandlesItIsGiven) {
+    // An inheritable pipe end of some other, concurrent start must not reach this child: the pipe
+    // would then stay open as long as the child lives and its reader would never see the end.
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    unique_handle read_end, write_end;
+    ASSERT_TRUE(CreatePipe(read_end.put(), write_end.put(), &inherit, 0));
+    unique_handle given_read, given_write;
+    ASSERT_TRUE(CreatePipe(given_read.put(), given_write.put(), nullptr, 0));
+
+    ProcessStart start = start_of(chatter(L"1 0 3000 0"));
+    start.std_handles = StandardHandles{nullptr, given_write.get(), nullptr};
+    auto started = start_process(start);
+    ASSERT_TRUE(started.ok());
+    write_end.reset();
+    given_write.reset();
+
+    // The given handle reached the child: its output arrives.
+    char written = 0;
+    DWORD got = 0;
+    ASSERT_TRUE(ReadFile(given_read.get(), &written, 1, &got, nullptr));
+    EXPECT_EQ(written, 'o');
+    // The other pipe has no writer left while the child still runs.
+    const auto begin = std::chrono::steady_clock::now();
+    char byte = 0;
+    EXPECT_FALSE(ReadFile(read_end.get(), &byte, 1, &got, nullptr));
+    EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::milliseconds(2000));
+    finish(*started);
+}
+
+} // namespace
+} // namespace pimbel::platform

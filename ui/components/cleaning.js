@@ -1,0 +1,60 @@
+// Cleaning leftovers, shared by the uninstall flow and the leftover view: the confirmation, the
+// wait dialog, the restore point before `clean_leftovers`, and the toasts after it.
+
+import {call, errText} from '../backend/api.js';
+import {cleanMessage, cleanSummary} from '../lib/flow-texts.js';
+
+import {confirmDialog, showModal} from './modal.js';
+import {toast} from './toast.js';
+
+/**
+ * Asks "确认清理残留" for `count` items of `kb` KB, `low` of them low-confidence. With
+ * `restore` (the default) cancelling puts the dialog shown before back. Answers true on confirm.
+ */
+export function confirmCleaning({count, kb, low, createRestorePoint, restore = true}) {
+    return confirmDialog({
+        title : '确认清理残留',
+        message : cleanMessage({count, kb, low, restore : createRestorePoint}),
+        confirmText : '确认清理',
+        restore,
+    });
+}
+
+/** The dialog shown while cleaning runs. */
+export function showCleaningDialog({createRestorePoint}) {
+    return showModal('<div class="dlg-body wait"><span class="spin big" aria-hidden="true"></span>' +
+                     '<b>正在清理残留…</b>' +
+                     `<span>${
+                         createRestorePoint ? '清理前正在创建系统还原点'
+                                            : '正在删除选中的文件与注册表项'}</span></div>`);
+}
+
+/**
+ * Creates the restore point when asked (a failure is kept, never fatal), then cleans `ids`.
+ * Answers { ok, freedKb, failed, restoreError }; a failing `clean_leftovers` rejects with its text.
+ */
+export async function cleanItems(ids, {createRestorePoint}) {
+    let restoreError = '';
+    if (createRestorePoint) {
+        try {
+            await call('create_restore_point', {description : '澄岚 清理残留前'});
+        } catch (err) {
+            restoreError = errText(err);
+        }
+    }
+    let answers;
+    try {
+        answers = await call('clean_leftovers', {ids : [...ids ]});
+    } catch (err) {
+        throw errText(err);
+    }
+    return {...cleanSummary(answers), restoreError};
+}
+
+/** The toasts after a cleaning: the restore-point failure, then the items that failed. */
+export function reportCleaning({failed, restoreError}) {
+    if (restoreError)
+        toast(restoreError);
+    if (failed.length)
+        toast(`有 ${failed.length} 项未能清理：${failed[0].error || '未知错误'}`);
+}

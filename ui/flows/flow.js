@@ -1,0 +1,119 @@
+// Entry of the uninstall flows (standard, batch, forced): the confirmation step and the page-wide
+// actions the flow's buttons reach. One flow at a time owns the dialog; its state is `state.modal`.
+
+import {call, errText} from '../backend/api.js';
+import {iconHTML} from '../components/icons.js';
+import {dlgHead, registerAction, showModal} from '../components/modal.js';
+import {stepBarHTML} from '../components/steps.js';
+import {toast} from '../components/toast.js';
+import {esc} from '../lib/escape.js';
+import {afterLine, jobChips, standardInfo} from '../lib/flow-texts.js';
+import {fmtMB} from '../lib/format.js';
+import {sumMB} from '../lib/summary.js';
+import {provide} from '../render.js';
+import {data, state} from '../state.js';
+
+import {demoForceHooks, forceBodyHTML, runPreview, startForce} from './force.js';
+import {cleanTicked, demoHooks, nothingFoundDone, skipCleaning} from './leftover-step.js';
+import {finishClose, showHistory} from './result.js';
+import {standardRun} from './run.js';
+
+function newFlow(jobs, force) {
+    return {
+        jobs,
+        force,
+        timers : [],
+        forceBlocked : '',
+        forceOpts : null,
+        results : [],
+        forceFreedKb : 0,
+        elapsedMs : 0,
+        scanItems : [],
+        scanChecked : new Set(),
+        removedIds : null,
+        cleanedFlag : false,
+        phase : 'confirm', // confirm → run → scan → pick → confirmClean → cleaning → result → history
+        node : null,
+    };
+}
+
+function standardBodyHTML(jobs) {
+    const batch = jobs.length > 1;
+    let chips = '';
+    if (batch) {
+        const {names, more} = jobChips(jobs);
+        chips =
+            `<div class="job-chips">${names.map((n) => `<span class="chip mid">${esc(n)}</span>`).join('')}${
+                more ? `<span class="chip mid">+${more}</span>` : ''}</div>`;
+    }
+    return `<div class="info-box">${standardInfo(batch)}</div>${chips}<p class="after-line">${
+        afterLine(data.settings)}</p>`;
+}
+
+/** Opens the flow for `jobs` (program entries, in order); `force` only ever with one job. */
+function openUninstallFlow(jobs, {force = false} = {}) {
+    if (!jobs.length)
+        return;
+    const flow = newFlow(jobs.slice(), force && jobs.length === 1);
+    const one = jobs.length === 1;
+    const head = one ? dlgHead({
+        tile : iconHTML(jobs[0], 46),
+        title : `${flow.force ? '强制卸载' : '卸载'} ${jobs[0].name}`,
+        sub : `${jobs[0].pub} · v${jobs[0].ver} · ${fmtMB(jobs[0].size)}`,
+    })
+                     : dlgHead({
+                           tile : `<span class="dlg-tile s46 t-count">${jobs.length}</span>`,
+                           title : `批量卸载 ${jobs.length} 个程序`,
+                           sub : `合计占用 ${fmtMB(sumMB(jobs))}，将按顺序依次卸载`,
+                       });
+    const go =
+        flow.force
+            ? '<button class="btn danger" type="button" id="btnForceGo" data-act="startForceUninstall" disabled>确认强制卸载</button>'
+            : '<button class="btn danger" type="button" data-act="startProgress">开始卸载</button>';
+    flow.node = showModal(
+        stepBarHTML(0) + head +
+        `<div class="dlg-body">${flow.force ? forceBodyHTML() : standardBodyHTML(jobs)}</div>` +
+        `<div class="dlg-foot"><button class="btn" type="button" data-act="closeModal">取消</button>${
+            go}</div>`);
+    state.modal = flow;
+    if (flow.force)
+        runPreview(flow);
+}
+
+/** Runs `fn` with the flow now shown, if any. */
+const withFlow = (fn) => () => {
+    if (state.modal)
+        fn(state.modal);
+};
+
+export function initFlows() {
+    provide('uninstall', openUninstallFlow);
+    registerAction('startProgress', withFlow((flow) => {
+                       // A second click of the go button finds the flow already running.
+                       if (flow.phase !== 'confirm' || flow.force)
+                           return;
+                       flow.phase = 'run';
+                       standardRun(flow);
+                   }));
+    registerAction('startForceUninstall', withFlow(startForce));
+    registerAction('restartElevated', async () => {
+        try {
+            await call('restart_as_admin');
+        } catch (err) {
+            toast(errText(err));
+        }
+    });
+    registerAction('startRealDone', withFlow(nothingFoundDone));
+    registerAction('skipClean', withFlow(skipCleaning));
+    registerAction('doRealClean', withFlow(cleanTicked));
+    registerAction('showHistory', withFlow(showHistory));
+    registerAction('finishClose', finishClose);
+}
+
+/** Hooks of the demo simulation, for the page's debugging handle. */
+export const demoFlowHooks = {
+    get scan() { return demoHooks.scan;},
+    set scan(fn) { demoHooks.scan = fn;},
+    get preview() { return demoForceHooks.preview;},
+    set preview(fn) { demoForceHooks.preview = fn;},
+};
