@@ -124,6 +124,8 @@ TEST_F(MaintenanceCommandsTest, RestorePointFailuresAreClassified) {
          "（系统限制 24 小时内只能创建一次，可在注册表关闭该限制）"},
         // Bytes that are not UTF-8 end as replacement characters, not as a broken answer.
         {{"", "bad \xFF\xFE bytes", 1}, "error: 创建还原点失败：bad \uFFFD\uFFFD bytes"},
+        {{std::string(4 << 20, 'o'), std::string(4 << 20, 'e') + "\r\nlast line\r\n", 1},
+         "error: 创建还原点失败：last line"},
     };
     for (const ReplyCase& c : cases) {
         fake_.reply(c.reply);
@@ -182,6 +184,8 @@ TEST_F(MaintenanceCommandsTest, UpdateFailures) {
          "error: 更新源返回的内容无法解析：parse error at line 1, column 1"},
         {{R"({"url":"x"})", "", 0}, "error: 更新源返回的内容无法解析：missing field `version`"},
         {{std::string(100000, '['), "", 0}, "error: 更新源返回的内容无法解析：nested deeper than 64 levels"},
+        {{std::string(6 << 20, ' ') + "{\"version\":\"1\"} x", std::string(2 << 20, 'e'), 0},
+         "error: 更新源返回的内容无法解析：parse error"},
         {{"", "Invoke-WebRequest : 远程服务器返回错误: (404) 未找到。\r\n所在位置 行:1 字符: 1\r\n", 1},
          "error: 检查更新失败：Invoke-WebRequest : 远程服务器返回错误: (404) 未找到。"},
         {{"", "Invoke-WebRequest : failed\r\n  The remote name could not be resolved: 'h.example'\r\n", 1},

@@ -75,8 +75,9 @@ int main() {
         arguments.push_back('\0');
     }
     write_control(L"arguments.bin", arguments);
-    // Last, so a test that sees the id finds the other records complete.
-    write_control(L"pid.txt", std::to_string(GetCurrentProcessId()));
+    // Last, and moved into place whole, so a test that sees the id finds every record complete.
+    write_control(L"pid.tmp", std::to_string(GetCurrentProcessId()));
+    MoveFileExW((folder + L"\\pid.tmp").c_str(), (folder + L"\\pid.txt").c_str(), MOVEFILE_REPLACE_EXISTING);
 
     copy_to(L"stdout.bin", STD_OUTPUT_HANDLE);
     copy_to(L"stderr.bin", STD_ERROR_HANDLE);

@@ -66,7 +66,7 @@ void FakePowerShell::forget() {
 }
 
 bool FakePowerShell::ran() const {
-    return exists(folder_ + L"\\pid.txt");
+    return pid() != 0;
 }
 
 std::vector<std::string> FakePowerShell::arguments() const {
