@@ -36,10 +36,20 @@ fi
 
 rm -rf "$prefix"
 tools/wine-prefix start "$prefix" sealed
+# Programs start in the prefix's C: drive: the checkout is no folder a sealed prefix can reach.
+wine_c() { (cd "$prefix/drive_c" && "$OLDPWD/tools/wine-run" "$prefix" "$@"); }
 out=build/windows/playground-installers
-tests/fixtures/installers/fixtures.sh install "$prefix" "$out" pause leftovers farewell
+[ -f "$out/farewell-setup.exe" ] || tests/fixtures/installers/fixtures.sh build "$out"
+# A sealed prefix reaches no host folder: the installers run from its own C: drive.
+setup="$prefix/drive_c/PimbelSetup"
+mkdir -p "$setup"
+for name in pause leftovers farewell; do
+    cp "$out/$name-setup.exe" "$setup/"
+    wine_c "C:\\PimbelSetup\\$name-setup.exe" /S </dev/null
+done
+rm -rf "$setup"
 
-reg() { tools/wine-run "$prefix" reg "$@" >/dev/null; }
+reg() { wine_c reg "$@" >/dev/null; }
 orphan='C:\Program Files\Pimbel Orphan'
 mkdir -p "$prefix/drive_c/Program Files/Pimbel Orphan"
 cp "$out/app.exe" "$prefix/drive_c/Program Files/Pimbel Orphan/orphan.exe"
