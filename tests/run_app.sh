@@ -18,7 +18,10 @@ grep -q '^screenshot: .*build/run/pimbelclean.png$' "$out" || fail "no screensho
 [ -s build/run/pimbelclean.png ] || fail "no screenshot written"
 expected=$(tools/playground.sh build/windows/playground --names | wc -l)
 grep -qx "programs listed: $expected" "$out" || fail "expected $expected programs"
-grep -qE '^(pageerror|console|dialog):' "$out" && fail "page errors"
+grep -qE '^(pageerror|console|dialog|list_programs):' "$out" && fail "page errors"
+while read -r name; do
+    grep -qx "listed: $name" "$out" || fail "the page does not list $name"
+done < <(tools/playground.sh build/windows/playground --names)
 
 timeout 300 ./x run --dump-programs >"$out" 2>&1 || fail "--dump-programs: exit status $?"
 while read -r name; do

@@ -9,31 +9,55 @@ import {tmpdir} from 'node:os';
 import {join, resolve} from 'node:path';
 import {chromium} from 'playwright-core';
 
-import {CHROMIUM, launchBrowser, LIVE_ORIGIN, openLive, startBackend, watchPage, wireLive} from '../tests/e2e/harness.mjs';
+import {
+    CHROMIUM,
+    launchBrowser,
+    LIVE_ORIGIN,
+    openLive,
+    rowNames,
+    startBackend,
+    watchPage,
+    wireLive
+} from '../tests/e2e/harness.mjs';
 
 const [prefix, devhost] = process.argv.slice(2);
 const PAGE = `${LIVE_ORIGIN}index.html`;
 const SHOT = resolve('build/run/pimbelclean.png');
 const quote = (text) => `'${String(text).replaceAll("'", "'\\''")}'`;
 
-const backend = startBackend(`tools/wine-run ${quote(prefix)} ${quote(devhost)}`);
+// It starts in the prefix's C: drive: the checkout is no folder a sealed prefix can reach.
+const backend = startBackend(`cd ${quote(join(resolve(prefix), 'drive_c'))} && ${
+    quote(resolve('tools/wine-run'))} ${quote(resolve(prefix))} ${quote(devhost)}`);
 
 async function headless() {
     const browser = await launchBrowser();
     try {
-        const {page} = await openLive(browser.context, backend);
+        const {page, sent} = await openLive(browser.context, backend);
         const problems = watchPage(page);
         await page.goto(PAGE);
-        await page.waitForFunction(() => document.querySelectorAll('#rows .row').length > 0 ||
-                                              window.appDebug?.programs?.length === 0,
-                                   null, {timeout : 120000});
+        // The list has loaded once the back end has answered list_programs and the page shows as
+        // many programs in its "all" count as that answer held.
+        const answered = () => sent.find((r) => r.msg.cmd === 'list_programs' && r.answer);
+        for (const until = Date.now() + 120000; !answered();) {
+            if (Date.now() > until)
+                throw new Error('list_programs was not answered within 2 minutes');
+            await new Promise((done) => setTimeout(done, 200));
+        }
+        const {answer} = answered();
+        if (!answer.ok)
+            problems.push(`list_programs: ${answer.error}`);
+        const expected = answer.ok ? answer.result.length : 0;
+        await page.waitForFunction((n) => document.getElementById('cntAll').textContent === String(n),
+                                   expected, {timeout : 10000});
         // Sizes and icons arrive in the background; give them a moment for the picture.
         await page.waitForTimeout(3000);
         await mkdir(resolve('build/run'), {recursive : true});
         await page.screenshot({path : SHOT});
-        const count = await page.evaluate(() => window.appDebug.programs.length);
+        const count = Number(await page.textContent('#cntAll'));
         console.log(`screenshot: ${SHOT}`);
         console.log(`programs listed: ${count}`);
+        for (const name of await rowNames(page))
+            console.log(`listed: ${name}`);
         for (const problem of problems)
             console.error(problem);
         return problems.length ? 1 : 0;

@@ -7,7 +7,7 @@
 #   ./x run --dump-programs  the real PimbelClean.exe prints the installed programs as JSON
 set -euo pipefail
 cd "$(dirname "$0")/.."
-prefix=build/windows/playground
+prefix=$(realpath -m build/windows/playground)
 
 usage() {
     echo "usage: ./x run [--reset] | ./x run --dump-programs" >&2
@@ -29,7 +29,8 @@ tools/playground.sh "$prefix" "${reset[@]}"
 mkdir -p "$prefix/drive_c/PimbelClean"
 cp build/windows/bin/PimbelClean.exe build/windows/bin/PimbelClean-devhost.exe "$prefix/drive_c/PimbelClean/"
 if ((dump)); then
-    exec tools/wine-run "$prefix" 'C:\PimbelClean\PimbelClean.exe' --dump-programs
+    cd "$prefix/drive_c"
+    exec "$OLDPWD/tools/wine-run" "$prefix" 'C:\PimbelClean\PimbelClean.exe' --dump-programs
 fi
 bash tools/browser-setup.sh
 exec node tools/run-app.mjs "$prefix" 'C:\PimbelClean\PimbelClean-devhost.exe'
