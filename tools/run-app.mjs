@@ -49,8 +49,15 @@ async function headless() {
         const expected = answer.ok ? answer.result.length : 0;
         await page.waitForFunction((n) => document.getElementById('cntAll').textContent === String(n),
                                    expected, {timeout : 10000});
-        // Sizes and icons arrive in the background; give them a moment for the picture.
-        await page.waitForTimeout(3000);
+        // Sizes and icons arrive in the background: the picture waits for them a while.
+        const pending = () =>
+            sent.some((r) => !r.answer && [ 'compute_size', 'get_program_icon' ].includes(r.msg.cmd));
+        for (const until = Date.now() + 30000; Date.now() < until;) {
+            await page.waitForTimeout(1000);
+            if (!pending())
+                break;
+        }
+        await page.waitForTimeout(500);
         await mkdir(resolve('build/run'), {recursive : true});
         await page.screenshot({path : SHOT});
         const count = Number(await page.textContent('#cntAll'));
