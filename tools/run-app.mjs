@@ -81,11 +81,16 @@ async function windowed() {
         viewport : null,
         locale : 'zh-CN',
         args : [
-            `--app=${PAGE}`, '--window-size=1260,800', '--no-sandbox', '--disable-quic', '--no-first-run',
+            // --test-type keeps the warning bar about --no-sandbox off the product's window.
+            `--app=${PAGE}`, '--window-size=1260,800', '--no-sandbox', '--test-type', '--lang=zh-CN',
+            '--disable-features=Translate', '--disable-quic', '--no-first-run',
             '--disable-background-networking', '--disable-component-update', '--disable-sync'
         ],
     });
     const closed = new Promise((done) => context.on('close', done));
+    // Ctrl+C in the terminal closes the window as its own close button does.
+    for (const signal of ['SIGINT', 'SIGTERM'])
+        process.once(signal, () => context.close().catch(() => {}));
     // The page's window buttons act on the browser window, as they act on the product's window.
     const windowState = async (page, change) => {
         const cdp = await context.newCDPSession(page);
