@@ -4,7 +4,7 @@
 // screenshot, prints its path and the number of programs listed, and ends (1 on a page error).
 //   node tools/run-app.mjs PREFIX DEVHOST_WINDOWS_PATH
 
-import {mkdir, mkdtemp, rm} from 'node:fs/promises';
+import {mkdir, mkdtemp, rm, writeFile} from 'node:fs/promises';
 import {tmpdir} from 'node:os';
 import {join, resolve} from 'node:path';
 import {chromium} from 'playwright-core';
@@ -75,6 +75,9 @@ async function headless() {
 
 async function windowed() {
     const profile = await mkdtemp(join(tmpdir(), 'pimbel-run-'));
+    // Chromium would offer to translate the Chinese page: the product's window shows no such bar.
+    await mkdir(join(profile, 'Default'));
+    await writeFile(join(profile, 'Default', 'Preferences'), JSON.stringify({translate : {enabled : false}}));
     const context = await chromium.launchPersistentContext(profile, {
         executablePath : CHROMIUM,
         headless : false,
@@ -82,9 +85,9 @@ async function windowed() {
         locale : 'zh-CN',
         args : [
             // --test-type keeps the warning bar about --no-sandbox off the product's window.
-            `--app=${PAGE}`, '--window-size=1260,800', '--no-sandbox', '--test-type', '--lang=zh-CN',
-            '--disable-features=Translate', '--disable-quic', '--no-first-run',
-            '--disable-background-networking', '--disable-component-update', '--disable-sync'
+            `--app=${PAGE}`, '--window-size=1260,800', '--no-sandbox', '--test-type', '--disable-quic',
+            '--no-first-run', '--disable-background-networking', '--disable-component-update',
+            '--disable-sync'
         ],
     });
     const closed = new Promise((done) => context.on('close', done));
