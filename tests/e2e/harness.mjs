@@ -189,16 +189,16 @@ const WEBVIEW_SHIM = () => {
 };
 
 /**
- * Opens the page in live mode: assets come from the back end's asset answers on the virtual
- * origin, and every page message goes to the back end. `override(msg)` may answer a message
- * itself (return an answer without id) to inject failures. Answers { page, sent, maxInFlight }.
+ * Wires a page, or every page of a context, for live mode: assets come from the back end's asset
+ * answers on the virtual origin, and every page message goes to the back end. `override(msg)` may
+ * answer a message itself (return an answer without id) to inject failures or to carry out window
+ * operations. Answers { sent, maxInFlight }.
  */
-export async function openLive(context, backend, {override} = {}) {
-    const page = await context.newPage();
+export async function wireLive(target, backend, {override} = {}) {
     const sent = []; // { msg, answer } in send order; answer fills in when it arrives
     const inFlight = {};
     const maxInFlight = {};
-    await page.route(`${LIVE_ORIGIN}**`, async (route) => {
+    await target.route(`${LIVE_ORIGIN}**`, async (route) => {
         const path = new URL(route.request().url()).pathname.replace(/^\/+/, '') || 'index.html';
         const a = await backend.send({asset : path});
         if (!a.ok) {
@@ -211,7 +211,7 @@ export async function openLive(context, backend, {override} = {}) {
             body : Buffer.from(a.result.base64, 'base64'),
         });
     });
-    await page.exposeBinding('__pimbelSend', async (_source, text) => {
+    await target.exposeBinding('__pimbelSend', async (source, text) => {
         const msg = JSON.parse(text);
         const record = {msg, answer : undefined};
         sent.push(record);
@@ -224,10 +224,16 @@ export async function openLive(context, backend, {override} = {}) {
         record.answer = answer;
         const reply = answer.ok ? {id, ok : true, result : answer.result ?? null}
                                 : {id, ok : false, error : answer.error};
-        await page.evaluate((m) => window.__pimbelDeliver(m), reply).catch(() => {});
+        await source.page.evaluate((m) => window.__pimbelDeliver(m), reply).catch(() => {});
     });
-    await page.addInitScript(WEBVIEW_SHIM);
-    return {page, sent, maxInFlight};
+    await target.addInitScript(WEBVIEW_SHIM);
+    return {sent, maxInFlight};
+}
+
+/** Opens a new page of the context in live mode (see wireLive). Answers { page, sent, maxInFlight }. */
+export async function openLive(context, backend, options = {}) {
+    const page = await context.newPage();
+    return {page, ...(await wireLive(page, backend, options))};
 }
 
 /** Makes the demo's simulated leftover scan wait until `releaseDemoScan`, so its dialog can be seen. */
