@@ -135,8 +135,14 @@ std::optional<std::string_view> path_file_name(std::string_view path) {
 
 bool is_fully_qualified(std::string_view path) {
     const auto components = path_components(path);
-    return components.size() >= 2 && components[0].kind == PathComponentKind::prefix &&
-           components[1].kind == PathComponentKind::root;
+    if (components.empty() || components[0].kind != PathComponentKind::prefix) {
+        return false;
+    }
+    // Network, verbatim and device prefixes are absolute by themselves; a drive needs its root.
+    const std::string_view prefix = components[0].text;
+    const bool separator_pair = prefix.size() >= 2 && (prefix[0] == '\\' || prefix[0] == '/') &&
+                                (prefix[1] == '\\' || prefix[1] == '/');
+    return separator_pair || (components.size() >= 2 && components[1].kind == PathComponentKind::root);
 }
 
 bool path_has_parent(std::string_view path) {
