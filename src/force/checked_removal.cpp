@@ -35,8 +35,8 @@ RemovalOutcome unopenable(std::string_view path, std::uint32_t open_error) {
     if (!verdict.passed()) {
         return refused(verdict.refusal());
     }
-    return {RemovalStatus::failed, display_path(*canonical), false,
-            platform::system_error_text(open_error), open_error};
+    return {RemovalStatus::failed, display_path(*canonical), false, platform::system_error_text(open_error),
+            open_error};
 }
 
 } // namespace
