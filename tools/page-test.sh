@@ -52,6 +52,8 @@ if [ -z "${PIMBEL_DEVHOST:-}" ]; then
             PIMBEL_EDIT_PROGRAMS="tests/e2e/wine-programs.sh $prefix" \
             PIMBEL_DEVHOST="tools/wine-run $prefix $devhost" node --test tests/e2e/live.test.mjs || status=1
         PIMBEL_DEVHOST="tools/wine-run $prefix $devhost" node --test tests/e2e/live-flows.test.mjs || status=1
+        PIMBEL_EDIT_PROGRAMS="tests/e2e/wine-programs.sh $prefix" \
+            PIMBEL_DEVHOST="tools/wine-run $prefix $devhost" node --test tests/e2e/live-journey.test.mjs || status=1
     else
         echo "live tests against the devhost skipped: $devhost is not built (./x build)" >&2
     fi

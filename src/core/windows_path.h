@@ -35,4 +35,5 @@ bool is_fully_qualified(std::string_view path);
 // False for the empty path and for a path that ends in its prefix or root ("C:\", "\\?\C:\", "C:").
 bool path_has_parent(std::string_view path);
 
+
 } // namespace pimbel::core

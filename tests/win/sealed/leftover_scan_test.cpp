@@ -73,7 +73,7 @@ const std::vector<std::wstring> fixture_machine_keys = {
 
 void remove_fixtures() {
     for (const std::string& folder : fixture_folders) {
-        (void)platform::remove_tree(folder);
+        (void)platform::RemovalTarget::open(folder).remove();
     }
     for (const std::wstring& key : fixture_keys) {
         delete_key_tree(HKEY_CURRENT_USER, key);
