@@ -130,7 +130,8 @@ void remove_test_tree(const std::wstring& path) {
         return;
     }
     start_unix_program(L"Z:\\bin\\rm -rf " + quoted(unix_path(path)));
-    wait_until([&] { return !exists(path); }, "tree was not removed", path);
+    // A big tree takes rm a while on a busy machine.
+    wait_until([&] { return !exists(path); }, "tree was not removed", path, 6000);
 }
 
 } // namespace pimbel::testing
