@@ -1,0 +1,176 @@
+// The leftover, startup and settings views in a plain browser (demo mode): groups and ticks,
+// cleaning and ignoring, startup switches and removal, settings rows and their dialogs.
+
+import assert from 'node:assert/strict';
+import {after, before, test} from 'node:test';
+
+import {launchBrowser, serveUi, toastTexts, waitToast, watchPage} from './harness.mjs';
+
+let server;
+let browser;
+
+before(async () => {
+    server = await serveUi();
+    browser = await launchBrowser();
+});
+after(async () => {
+    await browser?.close();
+    await server?.close();
+});
+
+async function openView(view) {
+    const page = await browser.context.newPage();
+    const problems = watchPage(page);
+    await page.goto(server.url);
+    await page.waitForFunction(() => document.querySelectorAll('#rows .row').length > 0 && window.appDebug);
+    await page.click(`.nav-btn[data-view="${view}"]`);
+    return {page, problems};
+}
+
+const text = (page, sel) => page.$eval(sel, (e) => e.textContent);
+const texts = (page, sel) => page.$$eval(sel, (els) => els.map((e) => e.textContent));
+const boxState = (page, sel) =>
+    page.$eval(sel, (b) => ({checked : b.checked, mixed : b.indeterminate, disabled : b.disabled}));
+const group = (name) => `.lo-grp:has(.pname:has-text("${name}"))`;
+
+test('leftover view: groups, open rule, sub-lines, cards and the ticks of high-confidence items',
+     async () => {
+         const {page, problems} = await openView('leftover');
+         assert.deepEqual(
+             await texts(page, '.lo-grp .pname'),
+             [ '迅影播放器（已卸载）', '极光压缩（已卸载）', '星图设计助手（已卸载）', '无效快捷方式' ]);
+         // Five and two items start open, seven closed; the shortcut group has two.
+         assert.deepEqual(await page.$$eval('.lo-grp', (gs) => gs.map((g) => g.classList.contains('open'))),
+                          [ true, true, false, true ]);
+         const subs = await texts(page, '.lo-grp .n2');
+         assert.match(subs[0], /^2 天前卸载 · 519 个文件 · 20 项注册表$/);
+         assert.match(subs[2], /^1 年前卸载 · 4401 个文件 · 26 项注册表$/);
+         assert.equal(subs[3], '2 个指向不存在程序的快捷方式');
+         assert.equal(await text(page, '#loFiles'), '共 4,960 个文件 / 快捷方式');
+         assert.equal(await text(page, '#loReg'), '49');
+         assert.equal(await text(page, '#loScanTime'), '刚刚');
+         // Every high-confidence item is ticked: 2 + 1 + 3 folders.
+         assert.match(await text(page, '#loInfo'), /^已选 6 项 · 可释放 /);
+         assert.deepEqual(await boxState(page, '#loAll'), {checked : true, mixed : false, disabled : false});
+         // The all-low shortcut group: its box is disabled; low items show the chip.
+         assert.deepEqual(await boxState(page, `${group('无效快捷方式')} .lo-ghead input`),
+                          {checked : false, mixed : false, disabled : true});
+         assert.deepEqual(await texts(page, `${group('无效快捷方式')} .chip`),
+                          [ '文件', '低置信', '文件', '低置信' ]);
+         // A low item can be ticked by its own box only; select-all leaves it alone.
+         await page.click(`${group('无效快捷方式')} .lo-row:first-child input`);
+         assert.match(await text(page, '#loInfo'), /^已选 7 项/);
+         await page.click('#loAll');
+         assert.match(await text(page, '#loInfo'), /^已选 1 项/);
+         assert.equal(await page.isDisabled('#btnClean'), false);
+         await page.click('#loAll');
+         assert.match(await text(page, '#loInfo'), /^已选 7 项/);
+         // A group box unticks that group; select-all turns mixed.
+         await page.click(`${group('极光压缩')} .lo-ghead input`);
+         assert.deepEqual(await boxState(page, '#loAll'), {checked : false, mixed : true, disabled : false});
+         // A click on the row opens the seven-item group.
+         await page.click(`${group('星图设计助手')} .pname`);
+         assert.equal(await page.$$eval(`${group('星图设计助手')} .lo-row`, (r) => r.length), 7);
+         assert.deepEqual(problems, []);
+         await page.close();
+     });
+
+test('leftover view: cleaning a whole group marks it cleaned; ignoring a last item does not', async () => {
+    const {page, problems} = await openView('leftover');
+    await page.evaluate(() => {
+        window.calls = [];
+        const plain = (cmd) => (args) => {
+            window.calls.push([ cmd, args ]);
+            if (cmd === 'clean_leftovers')
+                return args.ids.map((id) => ({id, ok : true, freedKb : 100, error : ''}));
+            return null;
+        };
+        for (const cmd
+                 of ['clean_leftovers', 'mark_history_cleaned', 'create_restore_point', 'save_settings'])
+            window.appDebug.demoAnswers.set(cmd, plain(cmd));
+    });
+    // Only 极光压缩's items: its folder is ticked, the key is low-confidence.
+    await page.click('#loAll');
+    await page.click(`${group('极光压缩')} .lo-ghead input`);
+    await page.click(`${group('极光压缩')} .lo-row:nth-child(2) input`);
+    await page.click('#btnClean');
+    assert.match(await text(page, '.dlg .confirm-msg'), /将清理 2 项.*\n其中 1 项为按名称匹配/);
+    await page.click('[data-confirm="yes"]');
+    await waitToast(page, '已清理 2 项，释放 200 KB');
+    assert.equal(await page.$$eval(group('极光压缩'), (g) => g.length), 0);
+    const calls = await page.evaluate(() => window.calls);
+    assert.deepEqual(calls.map((c) => c[0]),
+                     [ 'create_restore_point', 'clean_leftovers', 'mark_history_cleaned' ]);
+    assert.deepEqual(calls[0][1], {description : '澄岚 清理残留前'});
+    assert.deepEqual(calls[2][1], {name : '极光压缩', cleaned : true});
+    assert.equal(await text(page, '#cntLeftover'), '3');
+
+    // Ignoring both shortcuts drops that group without a history mark and saves the paths.
+    await page.evaluate(() => { window.calls = []; });
+    for (let i = 0; i < 2; i++) {
+        await page.click(`${group('无效快捷方式')} .lo-row:first-child .lo-ignore`);
+        await waitToast(page, `已加入忽略列表：`);
+        await page.waitForFunction((n) => window.appDebug.settings.ignoreList.length === n, i + 1);
+    }
+    assert.equal(await page.$$eval(group('无效快捷方式'), (g) => g.length), 0);
+    const saved = await page.evaluate(() => window.calls);
+    assert.deepEqual(saved.map((c) => c[0]), [ 'save_settings', 'save_settings' ]);
+    assert.deepEqual(saved[1][1].settings.ignoreList, [
+        'C:\\Users\\demo\\Desktop\\迅影播放器.lnk',
+        'C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs\\极光压缩\\极光压缩.lnk',
+    ]);
+    assert.deepEqual(problems, []);
+    await page.close();
+});
+
+test('leftover view: failures leave the list unchanged with their toasts', async () => {
+    const {page, problems} = await openView('leftover');
+    const before = await texts(page, '.lo-row .lo-path');
+    await page.evaluate(() => {
+        const d = window.appDebug.demoAnswers;
+        d.set('create_restore_point', () => { throw '无法创建还原点：<b>服务未运行</b>'; });
+        d.set('clean_leftovers',
+              (args) => args.ids.map((id) => ({id, ok : false, freedKb : 0, error : '拒绝访问。'})));
+        d.set('save_settings', () => { throw '磁盘已满'; });
+    });
+    await page.click('#btnClean');
+    await page.click('[data-confirm="yes"]');
+    await waitToast(page, '已清理 0 项');
+    const toasts = await toastTexts(page);
+    assert.ok(toasts.includes('无法创建还原点：<b>服务未运行</b>'), toasts.join('|'));
+    assert.ok(toasts.includes('有 6 项清理失败：拒绝访问。'), toasts.join('|'));
+    assert.ok(toasts.includes('已清理 0 项'), toasts.join('|'));
+    assert.deepEqual(await texts(page, '.lo-row .lo-path'), before);
+    assert.equal(await text(page, '#btnClean'), '清理选中项');
+    assert.match(await text(page, '#loInfo'), /^已选 6 项/);
+
+    await page.evaluate(
+        () => window.appDebug.demoAnswers.set('clean_leftovers', () => { throw '管道已断开'; }));
+    await page.click('#btnClean');
+    await page.click('[data-confirm="yes"]');
+    await waitToast(page, '清理失败：管道已断开');
+    assert.equal(await page.isDisabled('#btnClean'), false);
+
+    await page.click('.lo-row:first-child .lo-ignore');
+    await waitToast(page, '保存忽略列表失败：磁盘已满');
+    assert.deepEqual(await texts(page, '.lo-row .lo-path'), before);
+    assert.deepEqual(await page.evaluate(() => window.appDebug.settings.ignoreList), []);
+    assert.deepEqual(problems, []);
+    await page.close();
+});
+
+test('leftover view: an empty scan shows its texts', async () => {
+    const {page, problems} = await openView('leftover');
+    await page.evaluate(() => window.appDebug.demoAnswers.set('scan_all_leftovers', () => []));
+    await page.click('#btnRescan');
+    await waitToast(page, '扫描完成，没有发现残留');
+    assert.equal(await text(page, '.lo-empty b'), '暂无可清理的残留');
+    assert.equal(await text(page, '#loSize'), '—');
+    assert.equal(await text(page, '#loFiles'), '未发现残留');
+    assert.equal(await text(page, '#loInfo'), '已选 0 项 · 可释放 0 MB');
+    assert.equal(await page.isDisabled('#btnClean'), true);
+    assert.equal(await page.isDisabled('#loAll'), true);
+    assert.equal(await text(page, '#cntLeftover'), '0');
+    assert.deepEqual(problems, []);
+    await page.close();
+});
