@@ -174,3 +174,115 @@ test('leftover view: an empty scan shows its texts', async () => {
     assert.deepEqual(problems, []);
     await page.close();
 });
+
+const stRow = (name) => `#startupRows .st-row:has(.pname:text-is("${name}"))`;
+
+test('startup view: rows, counters, switching, a failing switch, an empty location', async () => {
+    const {page, problems} = await openView('startup');
+    assert.equal(await page.$$eval('#startupRows .st-row', (r) => r.length), 12);
+    assert.deepEqual([ await text(page, '#stTotal'), await text(page, '#stOn'), await text(page, '#stHigh') ],
+                     [ '12', '9', '4' ]);
+    assert.deepEqual(await texts(page, '.st-head span'), [ '启动项', '发布者', '来源', '影响', '状态', '' ]);
+    assert.equal(await text(page, `${stRow('同步助手')} .st-pub`), '—');
+    assert.equal(await page.$eval(stRow('Steam'), (r) => r.classList.contains('off')), true);
+    assert.equal(await text(page, `${stRow('Steam')} .st-state span`), '已禁用');
+
+    await page.evaluate(() => {
+        window.calls = [];
+        for (const cmd of ['set_startup_enabled', 'open_startup_location'])
+            window.appDebug.demoAnswers.set(cmd, (args) => {
+                window.calls.push([ cmd, args ]);
+                return null;
+            });
+    });
+    await page.click(`${stRow('WeChat')} .switch`);
+    await waitToast(page, '已禁用「WeChat」的自动启动（演示）');
+    assert.equal(await text(page, '#stOn'), '8');
+    assert.match(await text(page, '#sbLeft'), /^共 12 个启动项 · 已启用 8 个$/);
+    await page.click(`${stRow('Steam')} .switch`);
+    await waitToast(page, '已启用「Steam」的自动启动（演示）');
+    assert.deepEqual(await page.evaluate(() => window.calls), [
+        [ 'set_startup_enabled', {id : 'run|HKCU|WeChat', enabled : false} ],
+        [ 'set_startup_enabled', {id : 'run|HKCU|Steam', enabled : true} ]
+    ]);
+
+    await page.evaluate(
+        () => window.appDebug.demoAnswers.set(
+            'set_startup_enabled', () => { throw '权限不足：修改 HKLM 启动项需要以管理员身份运行'; }));
+    await page.click(`${stRow('SecurityHealth')} .switch`);
+    await waitToast(page, '权限不足：修改 HKLM 启动项需要以管理员身份运行');
+    assert.equal(await page.isChecked(`${stRow('SecurityHealth')} .switch`), true);
+    assert.equal(await page.isDisabled(`${stRow('SecurityHealth')} .switch`), false);
+    assert.equal(await text(page, '#stOn'), '9');
+
+    await page.evaluate(() => { window.calls = []; });
+    await page.click(`${stRow('旧版驱动助手')} .st-loc`);
+    await waitToast(page, '该启动项未提供目标文件路径');
+    await page.click(`${stRow('Steam')} .st-loc`);
+    await waitToast(page, '已在资源管理器中定位（演示）');
+    assert.deepEqual(await page.evaluate(() => window.calls),
+                     [ [ 'open_startup_location', {path : 'D:\\Steam\\steam.exe'} ] ]);
+    assert.deepEqual(problems, []);
+    await page.close();
+});
+
+test('startup view: removing drops every row of that id; odd impacts read as mid; failures keep rows',
+     async () => {
+         const {page, problems} = await openView('startup');
+         await page.evaluate(() => {
+             const twin = {
+                 id : 'run|HKLM|Updater',
+                 name : 'Updater',
+                 command : 'C:\\A\\up.exe',
+                 source : '注册表 · HKLM\\Run',
+                 publisher : '',
+                 impact : 'enormous',
+                 enabled : true,
+                 location : 'C:\\A\\up.exe',
+             };
+             window.appDebug.startup = [
+                 twin, {...twin, source : '注册表 · HKLM\\Run (32 位)', impact : 'low'}, {
+                     ...twin,
+                     id : 'run|HKCU|Other',
+                     name : '<img src=x onerror=alert(1)>',
+                     command : 'x'.repeat(600)
+                 }
+             ];
+             window.appDebug.render.startup();
+         });
+         assert.deepEqual(await texts(page, '#startupRows .chip'), [ '中', '低', '中' ]);
+         assert.equal(await text(page, '#startupRows .st-row:nth-child(3) .pname'),
+                      '<img src=x onerror=alert(1)>');
+         // A very long command is cut visually, never widening the table.
+         const widths = await page.$eval('#startupRows', (r) => [r.scrollWidth, r.clientWidth]);
+         assert.equal(widths[0], widths[1]);
+
+         await page.evaluate(
+             () => window.appDebug.demoAnswers.set('remove_startup', () => { throw '拒绝访问。'; }));
+         await page.click('#startupRows .st-row:nth-child(1) .st-del');
+         assert.equal(await text(page, '.dlg .dlg-title'), '移出启动项：Updater');
+         await page.click('[data-confirm="yes"]');
+         await waitToast(page, '拒绝访问。');
+         assert.equal(await page.$$eval('#startupRows .st-row', (r) => r.length), 3);
+
+         await page.evaluate(() => window.appDebug.demoAnswers.delete('remove_startup'));
+         await page.click('#startupRows .st-row:nth-child(2) .st-del');
+         await page.click('[data-confirm="no"]');
+         assert.equal(await page.$$eval('#startupRows .st-row', (r) => r.length), 3);
+         await page.click('#startupRows .st-row:nth-child(2) .st-del');
+         await page.click('[data-confirm="yes"]');
+         await waitToast(page, '已将「Updater」移出启动项（演示）');
+         assert.deepEqual(await texts(page, '#startupRows .pname'), [ '<img src=x onerror=alert(1)>' ]);
+         assert.equal(await text(page, '#stTotal'), '1');
+         assert.equal(await text(page, '#cntStartup'), '1');
+
+         await page.evaluate(() => window.appDebug.demoAnswers.set('list_startup', () => []));
+         await page.click('#btnStartupScan');
+         await page.waitForSelector('.st-empty');
+         assert.equal(await text(page, '.st-empty b'), '没有发现启动项');
+         assert.deepEqual(
+             [ await text(page, '#stTotal'), await text(page, '#stOn'), await text(page, '#stHigh') ],
+             [ '0', '0', '0' ]);
+         assert.deepEqual(problems, []);
+         await page.close();
+     });
