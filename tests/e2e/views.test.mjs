@@ -286,3 +286,163 @@ test('startup view: removing drops every row of that id; odd impacts read as mid
          assert.deepEqual(problems, []);
          await page.close();
      });
+
+async function recordCalls(page, cmds, answer = () => null) {
+    await page.evaluate(([ cmds, answerSrc ]) => {
+        window.calls = [];
+        const answerFn = eval(answerSrc); // eslint-disable-line no-eval
+        for (const cmd of cmds)
+            window.appDebug.demoAnswers.set(cmd, (args) => {
+                window.calls.push([ cmd, JSON.parse(JSON.stringify(args)) ]);
+                return answerFn(cmd, args);
+            });
+    }, [ cmds, answer.toString() ]);
+}
+
+test('settings view: every label, switches and the endpoint saving, the demo refusals', async () => {
+    const {page, problems} = await openView('settings');
+    assert.deepEqual(await texts(page, '.set-card h2'), [ '通用', '卸载行为', '残留清理', '数据与日志' ]);
+    assert.deepEqual(await texts(page, '.set-text b'), [
+        '开机自动启动', '关闭窗口时最小化到托盘即将支持', '界面主题即将支持', '卸载后自动扫描残留',
+        '卸载前创建系统还原点', '卸载前结束关联进程', '强制卸载需要二次确认', '定期自动扫描即将支持',
+        '忽略列表', '保存卸载历史', '更新源地址', '导出诊断信息', '清空卸载历史'
+    ]);
+    assert.equal(
+        await page.$$eval('#view-settings .set-ctl :is(input, button, select):disabled', (els) => els.length),
+        5);
+    assert.equal(await text(page, '.about'), '澄岚 PimbelClean v2.0.0 · 单文件绿色版 · 免安装即用');
+    assert.equal(await text(page, '#btnIgnore'), '管理（0 项）');
+
+    await recordCalls(page, [ 'save_settings' ]);
+    for (const key of ['autoScanLeftover', 'createRestorePoint', 'killBeforeUninstall', 'forceConfirm',
+                       'saveHistory']) {
+        await page.click(`[data-setting="${key}"]`);
+        await waitToast(page, '设置已保存（演示）');
+    }
+    const saves = await page.evaluate(() => window.calls.map((c) => c[1].settings));
+    assert.equal(saves.length, 5);
+    assert.deepEqual(saves[4], {
+        autoScanLeftover : false,
+        createRestorePoint : false,
+        saveHistory : false,
+        updateEndpoint : 'https://pimbelclean.example/latest.json',
+        killBeforeUninstall : false,
+        forceConfirm : false,
+        ignoreList : [],
+    });
+
+    // The page lets "HTTP://" through; refuses other schemes and puts the saved address back.
+    await page.fill('#setUpdateEndpoint', '  HTTP://updates.example/latest.json ');
+    await page.press('#setUpdateEndpoint', 'Enter');
+    await waitToast(page, '更新源地址已保存（演示）');
+    assert.equal(await page.evaluate(() => window.appDebug.settings.updateEndpoint),
+                 'HTTP://updates.example/latest.json');
+    await page.fill('#setUpdateEndpoint', 'ftp://x/latest.json');
+    await page.press('#setUpdateEndpoint', 'Enter');
+    await waitToast(page, '更新源地址必须以 http:// 或 https:// 开头');
+    assert.equal(await page.inputValue('#setUpdateEndpoint'), 'HTTP://updates.example/latest.json');
+    // An empty endpoint is saved, and the update check then asks for one.
+    await page.fill('#setUpdateEndpoint', '   ');
+    await page.press('#setUpdateEndpoint', 'Enter');
+    await page.waitForFunction(() => window.appDebug.settings.updateEndpoint === '');
+    await page.click('#btnUpdate');
+    await waitToast(page, '尚未配置更新源地址（设置 → 数据与日志）');
+    await page.click('#btnUpdateDefault');
+    await waitToast(page, '已填入默认更新源（演示）');
+    assert.equal(await page.inputValue('#setUpdateEndpoint'), 'https://pimbelclean.example/latest.json');
+
+    // Demo refusals, each behind its prefix.
+    await page.click('#btnUpdateTest');
+    await waitToast(page, '浏览器演示模式下无法检查更新');
+    await page.click('#setAutostart');
+    await waitToast(page, '设置失败：浏览器演示模式不修改开机启动项');
+    assert.equal(await page.isChecked('#setAutostart'), false);
+    assert.equal(await page.isDisabled('#setAutostart'), false);
+    await page.click('#btnExport');
+    await waitToast(page, '导出失败：浏览器演示模式下不提供诊断导出');
+    await page.click('#btnClearHis');
+    await page.click('[data-confirm="yes"]');
+    await waitToast(page, '清空失败：浏览器演示模式不保存卸载历史');
+
+    // A failing save keeps the change in the copy.
+    await page.evaluate(() => window.appDebug.demoAnswers.set('save_settings', () => { throw '磁盘已满'; }));
+    await page.click('[data-setting="saveHistory"]');
+    await waitToast(page, '设置保存失败：磁盘已满');
+    assert.equal(await page.evaluate(() => window.appDebug.settings.saveHistory), true);
+    assert.deepEqual(problems, []);
+    await page.close();
+});
+
+test('settings view: the update offer, its notes as text, and the test wording', async () => {
+    const {page, problems} = await openView('settings');
+    await recordCalls(page, [ 'check_update', 'open_url' ],
+                      (cmd) => cmd === 'check_update' ? {
+                          hasUpdate : true,
+                          current : '2.0.0',
+                          latest : '2.1.0',
+                          url : 'https://updates.example/PimbelClean-2.1.0.exe',
+                          notes : '<b>修复</b>\n两处问题',
+                      }
+                                                      : null);
+    await page.click('#btnUpdate');
+    await page.waitForSelector('.dlg .confirm-msg');
+    assert.equal(await text(page, '.dlg .dlg-title'), '发现新版本 v2.1.0');
+    assert.equal(await text(page, '.dlg .confirm-msg'),
+                 '<b>修复</b>\n两处问题\n当前版本 v2.0.0，是否打开下载页面？');
+    await page.click('[data-confirm="yes"]');
+    await page.waitForFunction(() => window.calls.length === 2);
+    assert.deepEqual(await page.evaluate(() => window.calls[1]),
+                     [ 'open_url', {url : 'https://updates.example/PimbelClean-2.1.0.exe'} ]);
+
+    await recordCalls(page, [ 'check_update' ],
+                      () => ({hasUpdate : false, current : '2.0.0', latest : '1.9.0'}));
+    await page.click('#btnUpdateTest');
+    await waitToast(page, '连接正常：当前 v2.0.0，更新源 v1.9.0');
+    await page.click('#btnUpdate');
+    await waitToast(page, '当前已是最新版本 v2.0.0');
+    assert.deepEqual(problems, []);
+    await page.close();
+});
+
+test('settings view: the ignore-list editor, the update help and clearing the history', async () => {
+    const {page, problems} = await openView('settings');
+    await recordCalls(page, [ 'save_settings', 'clear_history' ]);
+    await page.click('#btnIgnore');
+    assert.equal(await text(page, '.dlg .dlg-title'), '忽略列表');
+    await page.fill('#ignoreText',
+                    '  D:\\Games\\Old  \r\n\nHKEY_CURRENT_USER\\Software\\Old\nD:\\Games\\Old\n');
+    await page.click('[data-act="saveIgnore"]');
+    await waitToast(page, '忽略列表已保存（2 项）');
+    assert.equal(await page.$$eval('#modalRoot .dlg', (d) => d.length), 0);
+    assert.equal(await text(page, '#btnIgnore'), '管理（2 项）');
+    assert.deepEqual(await page.evaluate(() => window.calls[0][1].settings.ignoreList),
+                     [ 'D:\\Games\\Old', 'HKEY_CURRENT_USER\\Software\\Old' ]);
+    // The editor opens with the saved list; a failing save keeps it open.
+    await page.click('#btnIgnore');
+    assert.equal(await page.inputValue('#ignoreText'), 'D:\\Games\\Old\nHKEY_CURRENT_USER\\Software\\Old');
+    await page.evaluate(() =>
+                            window.appDebug.demoAnswers.set('save_settings', () => { throw '拒绝访问。'; }));
+    await page.click('[data-act="saveIgnore"]');
+    await waitToast(page, '保存失败：拒绝访问。');
+    assert.equal(await page.$$eval('#modalRoot .dlg #ignoreText', (d) => d.length), 1);
+    await page.click('.dlg [data-act="closeModal"]');
+
+    await page.click('#btnUpdateHelp');
+    assert.equal(await text(page, '.dlg .dlg-title'), '怎么配置更新源');
+    assert.match(await text(page, '.help-code'), /"version": "2\.1\.0"/);
+    await page.click('[data-act="copyManifest"]');
+    await waitToast(page, '示例已复制');
+    await page.click('.dlg [data-act="closeModal"]');
+
+    // Clearing the history drops the history groups from the leftover view and asks for a rescan.
+    await page.click('#btnClearHis');
+    assert.equal(await text(page, '.dlg .dlg-title'), '清空卸载历史');
+    await page.click('[data-confirm="yes"]');
+    await waitToast(page, '卸载历史已清空');
+    assert.equal(await text(page, '#cntLeftover'), '1');
+    await page.click('.nav-btn[data-view="leftover"]');
+    assert.deepEqual(await texts(page, '.lo-grp .pname'), [ '无效快捷方式' ]);
+    assert.equal(await text(page, '#loScanTime'), '尚未扫描');
+    assert.deepEqual(problems, []);
+    await page.close();
+});
