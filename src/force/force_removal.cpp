@@ -58,11 +58,11 @@ FolderDeletion delete_install_folder(std::string_view folder) {
         if (!platform::path_exists(folder)) {
             return {true, {}, before};
         }
-        const auto failure = platform::remove_tree(folder);
-        if (!failure) {
+        const auto removed = platform::remove_tree(folder);
+        if (removed) {
             return {true, {}, before};
         }
-        last_error = failure->text;
+        last_error = removed.error().text;
         Sleep(pause_step_ms * round);
     }
     if (!platform::path_exists(folder)) {

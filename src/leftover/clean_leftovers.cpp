@@ -37,8 +37,8 @@ std::uint64_t file_size_kb(const std::wstring& path) {
 std::string remove_file_system_object(const std::string& path, std::uint64_t& size_kb) {
     if (platform::is_existing_directory(path)) {
         size_kb = measure_folder(path).sizeKb;
-        const auto failure = platform::remove_tree(path);
-        return failure ? "删除失败：" + failure->text : std::string();
+        const auto removed = platform::remove_tree(path);
+        return removed ? std::string() : "删除失败：" + removed.error().text;
     }
     const std::wstring wide = platform::to_wide(path);
     size_kb = file_size_kb(wide);

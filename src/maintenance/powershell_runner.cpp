@@ -11,7 +11,7 @@
 #include "platform/system_error.h"
 #include "platform/unique_handle.h"
 #include "platform/wide.h"
-#include "uninstall/launcher.h"
+#include "uninstall/program_launch.h"
 
 namespace pimbel::maintenance {
 
@@ -38,7 +38,7 @@ struct Started {
 // Starts PowerShell hidden with the given output handles and no standard input.
 Started start_hidden(const std::string& script, HANDLE out, HANDLE err) {
     Started started;
-    const auto program = uninstall::resolve_program("powershell", started.error_text);
+    const auto program = uninstall::resolve_program("powershell");
     if (!program) {
         started.error = ERROR_FILE_NOT_FOUND;
         started.error_text = platform::system_error_text(started.error);

@@ -221,8 +221,8 @@ TEST(BatchCommandLine, NoSignEverActsAndEveryArgumentArrivesWhole) {
         }
         const auto line =
             build_batch_command_line("C:\\Windows\\system32\\cmd.exe", "C:\\R&D (x)\\un.bat", args);
-        ASSERT_TRUE(std::holds_alternative<std::string>(line));
-        const std::string& text = std::get<std::string>(line);
+        ASSERT_TRUE(line.ok());
+        const std::string& text = *line;
         Args expected = {"C:\\R&D (x)\\un.bat"};
         expected.insert(expected.end(), args.begin(), args.end());
         ASSERT_EQ(interpreter_reads(text), expected) << text;
@@ -232,8 +232,8 @@ TEST(BatchCommandLine, NoSignEverActsAndEveryArgumentArrivesWhole) {
 TEST(BatchCommandLine, FormsAndRefusals) {
     const auto line =
         build_batch_command_line("C:\\W\\cmd.exe", "C:\\App\\un.bat", {"/q", "", "/log=C:\\R&D"});
-    EXPECT_EQ(std::get<std::string>(line),
-              "\"C:\\W\\cmd.exe\" /d /v:off /s /c \"\"C:\\App\\un.bat\" /q \"\" \"/log=C:\\R&D\"\"");
+    ASSERT_TRUE(line.ok());
+    EXPECT_EQ(*line, "\"C:\\W\\cmd.exe\" /d /v:off /s /c \"\"C:\\App\\un.bat\" /q \"\" \"/log=C:\\R&D\"\"");
     const std::pair<std::string, std::string> refused[] = {
         {"a\"&calc", "a\"&calc"},
         {"%PATH%", "%PATH%"},
@@ -243,11 +243,10 @@ TEST(BatchCommandLine, FormsAndRefusals) {
     };
     for (const auto& [arg, text] : refused) {
         const auto result = build_batch_command_line("cmd.exe", "C:\\un.bat", {"/S", arg});
-        ASSERT_TRUE(std::holds_alternative<BatchRefusal>(result)) << arg;
-        EXPECT_EQ(std::get<BatchRefusal>(result).text, text);
+        ASSERT_FALSE(result.ok()) << arg;
+        EXPECT_EQ(result.error().text, text);
     }
-    EXPECT_EQ(std::get<BatchRefusal>(build_batch_command_line("cmd.exe", "C:\\100%\\un.bat", {})).text,
-              "C:\\100%\\un.bat");
+    EXPECT_EQ(build_batch_command_line("cmd.exe", "C:\\100%\\un.bat", {}).error().text, "C:\\100%\\un.bat");
 }
 
 } // namespace

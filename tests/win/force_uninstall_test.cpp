@@ -9,6 +9,7 @@
 
 #include "core/json.h"
 #include "platform/environment.h"
+#include "platform/process_start.h"
 #include "platform/system_error.h"
 #include "platform/unique_handle.h"
 #include "platform/wide.h"
@@ -53,13 +54,10 @@ void seed_program(const UninstallLocation& where, const std::wstring& subkey, co
 class Child {
 public:
     explicit Child(std::wstring command_line) {
-        STARTUPINFOW startup{};
-        startup.cb = sizeof startup;
-        PROCESS_INFORMATION info{};
-        if (CreateProcessW(nullptr, command_line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                           &startup, &info)) {
-            CloseHandle(info.hThread);
-            process_.reset(info.hProcess);
+        platform::ProcessStart start;
+        start.command_line = command_line;
+        if (auto started = platform::start_process(start)) {
+            process_ = std::move(started->process);
         }
         EXPECT_TRUE(process_) << "cannot start " << utf8(command_line);
     }

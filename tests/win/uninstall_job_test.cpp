@@ -146,5 +146,32 @@ TEST(RunUninstaller, FailingUninstallerAnswersWhenItsHelperEndsWithItsOwnCode) {
     testing::delete_key_tree(HKEY_CURRENT_USER, testing::uninstall_native + L"\\PimbelJobFailing");
 }
 
+TEST(RunUninstaller, HelperThatAsksToLeaveTheJobStartsAndIsNotWaitedFor) {
+    testing::set_string(HKEY_CURRENT_USER, testing::uninstall_native + L"\\PimbelJobBreakaway",
+                        L"DisplayName", L"Breakaway");
+    const std::wstring marker = testing::exe_folder() + L"\\breakaway.marker";
+    DeleteFileW(marker.c_str());
+    const std::wstring chatter =
+        L"\"" + testing::exe_folder() + L"\\chatter.exe\" 0 0 3000 0 \"" + marker + L"\"";
+    SetEnvironmentVariableW(L"PIMBEL_FAKE_CHILD", chatter.c_str());
+    SetEnvironmentVariableW(L"PIMBEL_FAKE_BREAKAWAY", L"1");
+    const std::string fake = quoted(platform::from_wide(testing::exe_folder()) + "\\fake_uninstaller.exe");
+
+    const UninstallResult result = run_uninstaller(fake, "", false, "hkcu:PimbelJobBreakaway");
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_LT(result.elapsedMs, 2500u);
+    EXPECT_FALSE(exists(marker));
+    // It did start, outside the job.
+    for (int i = 0; i < 500 && !exists(marker); ++i) {
+        std::this_thread::sleep_for(20ms);
+    }
+    EXPECT_TRUE(exists(marker));
+
+    SetEnvironmentVariableW(L"PIMBEL_FAKE_CHILD", nullptr);
+    SetEnvironmentVariableW(L"PIMBEL_FAKE_BREAKAWAY", nullptr);
+    DeleteFileW(marker.c_str());
+    testing::delete_key_tree(HKEY_CURRENT_USER, testing::uninstall_native + L"\\PimbelJobBreakaway");
+}
+
 } // namespace
 } // namespace pimbel::uninstall

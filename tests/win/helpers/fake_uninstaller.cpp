@@ -1,7 +1,7 @@
 // Stands in for an uninstaller: writes the argument list it received (one UTF-8 line each, after
 // its own path) to the file named by PIMBEL_FAKE_LOG, starts the command line in PIMBEL_FAKE_CHILD
-// without waiting for it (as uninstallers that hand their work to a copy do), and exits with the
-// code in PIMBEL_FAKE_EXIT.
+// without waiting for it (as uninstallers that hand their work to a copy do; asking to leave its job
+// when PIMBEL_FAKE_BREAKAWAY is set), and exits with the code in PIMBEL_FAKE_EXIT.
 #include <windows.h>
 
 #include <shellapi.h>
@@ -32,7 +32,10 @@ int main() {
         STARTUPINFOW startup{};
         startup.cb = sizeof startup;
         PROCESS_INFORMATION info{};
-        if (CreateProcessW(nullptr, child, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info)) {
+        const DWORD flags =
+            GetEnvironmentVariableW(L"PIMBEL_FAKE_BREAKAWAY", nullptr, 0) > 0 ? CREATE_BREAKAWAY_FROM_JOB : 0;
+        if (CreateProcessW(nullptr, child, nullptr, nullptr, FALSE, flags, nullptr, nullptr, &startup,
+                           &info)) {
             CloseHandle(info.hThread);
             CloseHandle(info.hProcess);
         }
