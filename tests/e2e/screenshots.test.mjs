@@ -61,3 +61,56 @@ test('screenshots of the main views', async () => {
     await shot('08-confirm');
     await page.close();
 });
+
+test('screenshots of the leftover, startup and settings dialogs', async () => {
+    const page = await browser.context.newPage();
+    await page.goto(server.url);
+    await page.waitForFunction(() => document.querySelectorAll('#rows .row').length === 18);
+    const shot = async (name) => {
+        await page.evaluate(() => document.querySelector('#toastWrap').replaceChildren());
+        await page.waitForTimeout(350);
+        await page.screenshot({path : `${SHOT_DIR}${name}.png`});
+    };
+    const closeDialog = () => page.click('.dlg [data-confirm="no"], .dlg-foot [data-act="closeModal"]');
+
+    await page.click('.nav-btn[data-view="leftover"]');
+    await page.click('.lo-grp:nth-child(3) .lo-ghead .pname');
+    await page.evaluate(() => document.querySelector('#content').scrollTo(0, 400));
+    await shot('09-leftover-open-group');
+    await page.click('#btnClean');
+    await shot('10-leftover-clean-confirm');
+    await closeDialog();
+
+    await page.click('.nav-btn[data-view="startup"]');
+    await page.click('#startupRows .st-row:nth-child(2) .st-del');
+    await shot('11-startup-remove-confirm');
+    await closeDialog();
+
+    await page.click('.nav-btn[data-view="settings"]');
+    await page.evaluate(() => document.querySelector('#content').scrollTo(0, 10000));
+    await shot('12-settings-bottom');
+    await page.click('#btnUpdateHelp');
+    await shot('13-settings-update-help');
+    await closeDialog();
+    await page.click('#btnIgnore');
+    await page.fill('#ignoreText', 'D:\\Games\\Old\nHKEY_CURRENT_USER\\Software\\Old');
+    await shot('14-settings-ignore-list');
+    await closeDialog();
+    await page.click('#btnClearHis');
+    await shot('15-settings-clear-history');
+    await closeDialog();
+    await page.evaluate(() => {
+        window.appDebug.demoAnswers.set('check_update',
+                                        () => ({
+                                            hasUpdate : true,
+                                            current : '2.0.0',
+                                            latest : '2.1.0',
+                                            url : 'https://updates.example/PimbelClean-2.1.0.exe',
+                                            notes : '修复若干问题\n界面细节调整',
+                                        }));
+    });
+    await page.click('#btnUpdate');
+    await page.waitForSelector('.dlg .confirm-msg');
+    await shot('16-update-offer');
+    await page.close();
+});
