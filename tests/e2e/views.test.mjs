@@ -159,21 +159,47 @@ test('leftover view: failures leave the list unchanged with their toasts', async
     await page.close();
 });
 
-test('leftover view: an empty scan shows its texts', async () => {
-    const {page, problems} = await openView('leftover');
-    await page.evaluate(() => window.appDebug.demoAnswers.set('scan_all_leftovers', () => []));
-    await page.click('#btnRescan');
-    await waitToast(page, '扫描完成，没有发现残留');
-    assert.equal(await text(page, '.lo-empty b'), '暂无可清理的残留');
-    assert.equal(await text(page, '#loSize'), '—');
-    assert.equal(await text(page, '#loFiles'), '未发现残留');
-    assert.equal(await text(page, '#loInfo'), '已选 0 项 · 可释放 0 MB');
-    assert.equal(await page.isDisabled('#btnClean'), true);
-    assert.equal(await page.isDisabled('#loAll'), true);
-    assert.equal(await text(page, '#cntLeftover'), '0');
-    assert.deepEqual(problems, []);
-    await page.close();
-});
+test('leftover view: back-end texts stay text and long paths never widen it; an empty scan shows its texts',
+     async () => {
+         const {page, problems} = await openView('leftover');
+         await page.evaluate(() => window.appDebug.demoAnswers.set('scan_all_leftovers',
+                                                                   () => [{
+                                                                       id : 'hist:x',
+                                                                       kind : 'history',
+                                                                       name : '<img src=x onerror=alert(1)>',
+                                                                       uninstalledAt : 'not a date',
+                                                                       sizeKb : 10,
+                                                                       fileCount : 1,
+                                                                       regCount : 0,
+                                                                       items : [ {
+                                                                           id : 'fs|long',
+                                                                           kind : 'folder',
+                                                                           path : `C:\\${'深'.repeat(600)}`,
+                                                                           sizeKb : 10,
+                                                                           count : 1,
+                                                                           confidence : 'high'
+                                                                       } ],
+                                                                   }]));
+         await page.click('#btnRescan');
+         await waitToast(page, '扫描完成，发现 1 项可清理的残留');
+         assert.equal(await text(page, '.lo-grp .pname'), '<img src=x onerror=alert(1)>（已卸载）');
+         assert.equal(await text(page, '.lo-grp .n2'), '1 个文件 · 0 项注册表');
+         assert.equal(await page.$eval('.lo-path', (e) => e.title.length), 603);
+         assert.deepEqual(await page.$eval('#view-leftover', (v) => v.scrollWidth <= v.clientWidth), true);
+
+         await page.evaluate(() => window.appDebug.demoAnswers.set('scan_all_leftovers', () => []));
+         await page.click('#btnRescan');
+         await waitToast(page, '扫描完成，没有发现残留');
+         assert.equal(await text(page, '.lo-empty b'), '暂无可清理的残留');
+         assert.equal(await text(page, '#loSize'), '—');
+         assert.equal(await text(page, '#loFiles'), '未发现残留');
+         assert.equal(await text(page, '#loInfo'), '已选 0 项 · 可释放 0 MB');
+         assert.equal(await page.isDisabled('#btnClean'), true);
+         assert.equal(await page.isDisabled('#loAll'), true);
+         assert.equal(await text(page, '#cntLeftover'), '0');
+         assert.deepEqual(problems, []);
+         await page.close();
+     });
 
 const stRow = (name) => `#startupRows .st-row:has(.pname:text-is("${name}"))`;
 
