@@ -24,11 +24,7 @@ uninstall='HKEY_CURRENT_USER\SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall
 run='HKEY_CURRENT_USER\SOFTWARE\Microsoft\Windows\CurrentVersion\Run'
 approved='HKEY_CURRENT_USER\SOFTWARE\Microsoft\Windows\CurrentVersion\Explorer\StartupApproved\Run'
 
-import_reg() {
-    python3 -c 'import sys; open(sys.argv[1], "w", encoding="utf-16").write(sys.stdin.read().replace("\n", "\r\n"))' \
-        "$drive/live-views.reg"
-    tools/wine-run "$prefix" regedit /s 'C:\live-views.reg'
-}
+. tests/e2e/wine-reg.sh
 
 # A Shell Link file whose LinkInfo names an ASCII local path: write_lnk FILE TARGET
 write_lnk() {
@@ -64,7 +60,7 @@ seed)
     write_lnk "$user_dir/Desktop/Orbit Player.lnk" 'C:\GoneForGood\orbit.exe'
     write_lnk "$user_dir/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/Startup/Keep Helper.lnk" \
         'C:\Program Files\KeepMe\helper.exe'
-    import_reg <<REG
+    import_reg "$prefix" live-views.reg <<REG
 Windows Registry Editor Version 5.00
 
 [-$uninstall]
@@ -101,7 +97,7 @@ REG
     ;;
 forget)
     # What an uninstaller removes: the programs' Uninstall keys; their folders and vendor keys stay.
-    import_reg <<REG
+    import_reg "$prefix" live-views.reg <<REG
 Windows Registry Editor Version 5.00
 
 [-$uninstall\\LumenNotes]

@@ -9,7 +9,15 @@ import {dlgHead, showModal} from '../components/modal.js';
 import {stepBarHTML} from '../components/steps.js';
 import {toast} from '../components/toast.js';
 import {esc} from '../lib/escape.js';
-import {checkedKb, isLow, itemSizeText, kindLabel, leftoverTiles, selectAllState} from '../lib/flow-texts.js';
+import {
+    checkedKb,
+    isLow,
+    itemSizeText,
+    kindLabel,
+    leftoverTiles,
+    selectAllState,
+    tickHigh
+} from '../lib/flow-texts.js';
 import {fmtKB} from '../lib/format.js';
 import {data} from '../state.js';
 
@@ -147,15 +155,8 @@ function syncTicks(flow) {
 function onTick(flow, e) {
     const box = e.target;
     if (box.id === 'stepAll') {
-        const on = box.checked && !selectAllState(flow.scanItems, flow.scanChecked).empty;
-        for (const it of flow.scanItems) {
-            if (isLow(it))
-                continue;
-            if (on)
-                flow.scanChecked.add(it.id);
-            else
-                flow.scanChecked.delete(it.id);
-        }
+        tickHigh(flow.scanItems, flow.scanChecked,
+                 box.checked && !selectAllState(flow.scanItems, flow.scanChecked).empty);
         renderItemList(flow);
         return;
     }

@@ -116,6 +116,18 @@ export function selectAllState(items, checked) {
     return {checked : n > 0 && on === n, indeterminate : on > 0 && on < n, empty : n === 0};
 }
 
+/** Ticks (`on`) or unticks every item of `items` that is not low-confidence, in the set `checked`. */
+export function tickHigh(items, checked, on) {
+    for (const it of items) {
+        if (isLow(it))
+            continue;
+        if (on)
+            checked.add(it.id);
+        else
+            checked.delete(it.id);
+    }
+}
+
 /** The cleaning question shared by the flow's leftover step and the leftover view. */
 export function cleanMessage({count, kb, low, restore}) {
     let m = `将清理 ${count} 项，预计释放 ${fmtKB(kb)}。`;

@@ -7,7 +7,7 @@ import {$, scanButtonHTML} from '../components/dom.js';
 import {iconHTML} from '../components/icons.js';
 import {toast} from '../components/toast.js';
 import {esc} from '../lib/escape.js';
-import {checkedKb, isLow, kindLabel, selectAllState} from '../lib/flow-texts.js';
+import {checkedKb, isLow, kindLabel, selectAllState, tickHigh} from '../lib/flow-texts.js';
 import {fmtFreed, fmtKB} from '../lib/format.js';
 import {groupSubline, itemAmount, leftoverCards, removeItems} from '../lib/leftover-groups.js';
 import {letterIcon} from '../lib/letter-icon.js';
@@ -209,16 +209,7 @@ async function ignoreItem(id) {
     toast(`已加入忽略列表：${item.path}`);
 }
 
-function setTicks(items, on) {
-    for (const it of items) {
-        if (isLow(it))
-            continue;
-        if (on)
-            state.loChecked.add(it.id);
-        else
-            state.loChecked.delete(it.id);
-    }
-}
+const setTicks = (items, on) => tickHigh(items, state.loChecked, on);
 
 function onChange(e) {
     const box = e.target;
