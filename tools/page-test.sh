@@ -53,6 +53,8 @@ if [ -z "${PIMBEL_DEVHOST:-}" ]; then
             PIMBEL_EDIT_PROGRAMS="tests/e2e/wine-programs.sh $prefix" \
             PIMBEL_DEVHOST="tools/wine-run $prefix $devhost" node --test tests/e2e/live.test.mjs || status=1
         PIMBEL_DEVHOST="tools/wine-run $prefix $devhost" node --test tests/e2e/live-flows.test.mjs || status=1
+        PIMBEL_EDIT_PROGRAMS="tests/e2e/wine-programs.sh $prefix" \
+            PIMBEL_DEVHOST="tools/wine-run $prefix $devhost" node --test tests/e2e/live-journey.test.mjs || status=1
         # The leftover, startup and settings views write files and keys: a sealed prefix of their own.
         tools/wine-prefix start "$views_prefix" sealed
         PIMBEL_VIEWS_PREFIX=$(realpath "$views_prefix") \

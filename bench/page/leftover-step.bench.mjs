@@ -24,15 +24,18 @@ try {
     await page.waitForFunction(() => window.appDebug && document.querySelectorAll('#rows .row').length > 0);
     await page.evaluate((n) => {
         window.__open = [];
+        let t0 = null;
+        // The list dialog is shown and filled in the job that received the scan's answer; the
+        // observer runs right after that job, where style and layout are forced and timed.
+        new MutationObserver(() => {
+            if (t0 === null || !document.getElementById('loItems'))
+                return;
+            document.getElementById('loItems').getBoundingClientRect();
+            window.__open.push(performance.now() - t0);
+            t0 = null;
+        }).observe(document.getElementById('modalRoot'), {childList : true});
         window.appDebug.demo.scan = (job) => {
-            const t0 = performance.now();
-            // The list is built in the same job right after this answer; time it to the first
-            // microtask after that job, with style and layout forced.
-            queueMicrotask(() => {
-                document.getElementById('loItems').getBoundingClientRect();
-                window.__open.push(performance.now() - t0);
-            });
-            return Array.from(
+            const items = Array.from(
                 {length : n},
                 (_, i) => ({
                     id : `${job.id}|${i}`,
@@ -42,6 +45,8 @@ try {
                     count : (i % 50) + 1,
                     confidence : i % 5 === 0 ? 'low' : 'high',
                 }));
+            t0 = performance.now();
+            return items;
         };
     }, ITEMS);
 

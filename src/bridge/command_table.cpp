@@ -18,7 +18,6 @@
 #include "bridge/record_args.h"
 #include "bridge/size_icon_commands.h"
 #include "bridge/startup_hints.h"
-#include "core/app_identity.h"
 #include "force/force_removal.h"
 #include "inventory/folder_size.h"
 #include "inventory/icon_render.h"
@@ -77,8 +76,7 @@ const CommandTable& command_table() {
                 [](CommandContext&, std::string url) {
                     return system::open_url(url, system::system_launcher());
                 }),
-        command("app_version", Runs::inline_, no_args,
-                [](CommandContext&) { return std::string(core::app_version); }),
+        command("app_version", Runs::inline_, no_args, [](CommandContext&) { return system::app_version(); }),
         command("export_diagnostics", Runs::inline_, no_args,
                 [](CommandContext&) { return system::export_diagnostics(); }),
         command("compute_size", Runs::pool, args(req<std::string>("id")),
@@ -92,9 +90,7 @@ const CommandTable& command_table() {
                 }),
         command("run_uninstall", Runs::pool, args(req<std::string>("id"), opt<bool>("preferQuiet")),
                 [](CommandContext& c, std::string id, std::optional<bool> prefer_quiet) {
-                    const inventory::InstalledProgram record = find_program(c.state, id);
-                    return uninstall::run_uninstall(record, prefer_quiet.value_or(false),
-                                                    store::load_settings().killBeforeUninstall);
+                    return uninstall::uninstall_program(find_program(c.state, id), prefer_quiet);
                 }),
         command("scan_leftovers", Runs::pool, args(req<std::string>("id")),
                 [](CommandContext& c, std::string id) {

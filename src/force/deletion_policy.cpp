@@ -2,8 +2,12 @@
 
 #include <windows.h>
 
+#include <shlobj.h>
+
+#include "core/windows_path.h"
 #include "platform/environment.h"
 #include "platform/final_path.h"
+#include "platform/known_folders.h"
 #include "platform/system_error.h"
 #include "platform/wide.h"
 
@@ -12,20 +16,36 @@ namespace pimbel::force {
 namespace {
 
 // "Low" inside the Local folder, as the path is joined: no separator is added after one that is
-// already there, nor after a bare drive.
+// already there.
 std::string append_component(std::string base, std::string_view name) {
-    const bool bare_drive = base.size() == 2 && base[1] == ':';
-    if (!base.empty() && base.back() != '\\' && base.back() != '/' && !bare_drive) {
+    if (!base.empty() && base.back() != '\\' && base.back() != '/') {
         base += '\\';
     }
     base += name;
     return base;
 }
 
-std::vector<std::string> canonical_roots(const std::vector<std::string>& roots) {
+// The system's location first: the environment is whatever the parent process handed down.
+std::string root_location(REFKNOWNFOLDERID id, std::string_view variable) {
+    if (auto known = platform::known_folder_path(id)) {
+        return std::move(*known);
+    }
+    return platform::get_environment_variable(variable).value_or(std::string());
+}
+
+// Judged on the canonical form where there is one: "C:\ProgramData\.." is the drive root.
+bool usable_root(const std::string& root) {
+    if (!core::is_fully_qualified(root)) {
+        return false;
+    }
+    const auto canonical = platform::canonical_path(root);
+    return is_usable_allowed_root(canonical ? *canonical : root);
+}
+
+std::vector<std::string> canonical_paths(const std::vector<std::string>& paths) {
     std::vector<std::string> out;
-    for (const std::string& root : roots) {
-        auto canonical = platform::canonical_path(root);
+    for (const std::string& path : paths) {
+        auto canonical = platform::canonical_path(path);
         if (canonical) {
             out.push_back(std::move(canonical).value());
         }
@@ -33,21 +53,37 @@ std::vector<std::string> canonical_roots(const std::vector<std::string>& roots) 
     return out;
 }
 
+std::vector<std::string> user_folders() {
+    std::vector<std::string> folders;
+    for (const KNOWNFOLDERID* id :
+         {&FOLDERID_Profile, &FOLDERID_Desktop, &FOLDERID_Documents, &FOLDERID_Downloads, &FOLDERID_Music,
+          &FOLDERID_Pictures, &FOLDERID_Videos, &FOLDERID_Favorites, &FOLDERID_SavedGames,
+          &FOLDERID_SkyDrive}) {
+        if (auto path = platform::known_folder_path(*id)) {
+            folders.push_back(std::move(*path));
+        }
+    }
+    return folders;
+}
+
 } // namespace
 
 std::vector<std::string> allowed_roots() {
-    const auto value = [](std::string_view variable) {
-        return platform::get_environment_variable(variable).value_or(std::string());
-    };
-    const std::string local = value("LOCALAPPDATA");
+    std::string local = root_location(FOLDERID_LocalAppData, "LOCALAPPDATA");
+    if (!usable_root(local)) {
+        local.clear();
+    }
     const std::string candidates[] = {
-        value("ProgramFiles"), value("ProgramFiles(x86)"),
-        value("ProgramData"),  local,
-        value("APPDATA"),      local.empty() ? std::string() : append_component(local, "Low"),
+        root_location(FOLDERID_ProgramFiles, "ProgramFiles"),
+        root_location(FOLDERID_ProgramFilesX86, "ProgramFiles(x86)"),
+        root_location(FOLDERID_ProgramData, "ProgramData"),
+        local,
+        root_location(FOLDERID_RoamingAppData, "APPDATA"),
+        local.empty() ? std::string() : append_component(local, "Low"),
     };
     std::vector<std::string> roots;
     for (const std::string& root : candidates) {
-        if (!root.empty()) {
+        if (!root.empty() && usable_root(root)) {
             roots.push_back(root);
         }
     }
@@ -65,18 +101,26 @@ std::vector<std::string> fixed_drive_roots() {
     return roots;
 }
 
+PolicyRoots current_policy_roots() {
+    return {canonical_paths(allowed_roots()), canonical_paths(fixed_drive_roots()),
+            canonical_paths(user_folders())};
+}
+
 bool is_inside_root(std::string_view canonical_path, std::string_view root) {
     const auto canonical_root = platform::canonical_path(root);
     return canonical_root && is_inside_canonical_root(canonical_path, *canonical_root);
 }
 
 PathVerdict check_deletable_path(std::string_view path) {
+    PathVerdict given = check_given_path(path);
+    if (!given.passed()) {
+        return given;
+    }
     const auto canonical = platform::canonical_path(path);
     if (!canonical) {
         return PathVerdict::refuse("无法解析路径：" + platform::system_error_text(canonical.error()));
     }
-    const PolicyRoots roots{canonical_roots(allowed_roots()), canonical_roots(fixed_drive_roots())};
-    return check_canonical_path(*canonical, roots);
+    return check_canonical_path(*canonical, current_policy_roots());
 }
 
 } // namespace pimbel::force

@@ -1,5 +1,6 @@
-// The gate every file-system deletion passes, judged on the canonical path against the roots and
-// drives of the moment. Never fails on its own: every outcome is a pass or a refusal text.
+// The gate every file-system deletion passes, judged on the canonical path against the roots,
+// drives and user folders of the moment. Never fails on its own: every outcome is a pass or a
+// refusal text.
 #pragma once
 
 #include <string>
@@ -10,18 +11,26 @@
 
 namespace pimbel::force {
 
-// %ProgramFiles%, %ProgramFiles(x86)%, %ProgramData%, %LOCALAPPDATA%, %APPDATA% and %LOCALAPPDATA%\Low,
-// each when its variable is set, valid Unicode and not empty; read afresh on every call.
+// Program Files, Program Files (x86), ProgramData, the user's Local and Roaming AppData folders and
+// "Low" inside Local, in this order, where the system records them (the environment variable only
+// when the system has no location for one), read afresh on every call. A root that is not fully
+// qualified, or that is a drive or share root, is left out.
 std::vector<std::string> allowed_roots();
 
 // "A:\" to "Z:\" in letter order, those the system reports as fixed drives right now.
 std::vector<std::string> fixed_drive_roots();
 
+// The roots, drives and user folders (profile, Desktop, Documents, Downloads, Music, Pictures,
+// Videos, Favorites, Saved Games, OneDrive) of the moment, each canonical; those that cannot be
+// canonicalised are left out.
+PolicyRoots current_policy_roots();
+
 // Canonicalises root; a root that cannot be canonicalised contains nothing.
 bool is_inside_root(std::string_view canonical_path, std::string_view root);
 
-// Canonicalises the path ("无法解析路径：" + system error text when that fails), then applies
-// check_canonical_path.
+// Refuses a path that is not fully qualified, canonicalises it ("无法解析路径：" + system error text
+// when that fails), then applies check_canonical_path. Give it the path as recorded, never a form
+// resolved beforehand: "C:" must be refused, not judged as the current folder.
 PathVerdict check_deletable_path(std::string_view path);
 
 } // namespace pimbel::force

@@ -32,7 +32,24 @@ bool components_start_with(const std::vector<PathComponent>& path, const std::ve
     return true;
 }
 
+// True when the folder is the path itself or lies below it.
+bool holds(const std::vector<PathComponent>& path, std::string_view folder) {
+    const auto inner = core::path_components(folder);
+    return !inner.empty() && inner.size() >= path.size() && components_start_with(inner, path);
+}
+
 } // namespace
+
+PathVerdict check_given_path(std::string_view path) {
+    if (!core::is_fully_qualified(path)) {
+        return PathVerdict::refuse("「" + std::string(path) + "」不是完整路径，已拒绝操作");
+    }
+    return PathVerdict::pass();
+}
+
+bool is_usable_allowed_root(std::string_view canonical_root) {
+    return core::path_file_name(canonical_root).has_value();
+}
 
 bool is_inside_canonical_root(std::string_view canonical_path, std::string_view canonical_root) {
     const auto path = core::path_components(canonical_path);
@@ -55,8 +72,14 @@ PathVerdict check_canonical_path(std::string_view p, const PolicyRoots& roots) {
         return PathVerdict::refuse("「" + std::string(last) + "」属于系统/共享目录，已拒绝操作");
     }
 
-    bool in_root = false;
+    std::vector<std::string_view> allowed;
     for (const std::string& root : roots.allowed) {
+        if (is_usable_allowed_root(root)) {
+            allowed.push_back(root);
+        }
+    }
+    bool in_root = false;
+    for (const std::string_view root : allowed) {
         if (is_inside_canonical_root(p, root)) {
             in_root = true;
             break;
@@ -77,6 +100,14 @@ PathVerdict check_canonical_path(std::string_view p, const PolicyRoots& roots) {
         }
         if (n == "microsoft" && below_program_data_microsoft) {
             return PathVerdict::refuse(refusal_program_data_microsoft);
+        }
+    }
+    // Deleting a folder deletes what it holds: the user's own folders and the allowed roots go with it.
+    std::vector<std::string_view> kept(roots.user_folders.begin(), roots.user_folders.end());
+    kept.insert(kept.end(), allowed.begin(), allowed.end());
+    for (const std::string_view folder : kept) {
+        if (holds(components, folder)) {
+            return PathVerdict::refuse("「" + std::string(last) + "」包含用户或系统文件夹，已拒绝操作");
         }
     }
     if (in_root) {

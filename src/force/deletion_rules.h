@@ -40,13 +40,25 @@ private:
 struct PolicyRoots {
     std::vector<std::string> allowed;      // the allowed roots that could be canonicalised, in order
     std::vector<std::string> fixed_drives; // the fixed-drive roots, in letter order
+    // The user's profile and known folders (Desktop, Documents, ...): never deleted, nor anything
+    // holding them.
+    std::vector<std::string> user_folders;
 };
 
 // True when the root's components are a proper prefix of the path's; components compare exactly,
 // so both must be canonical. A root never contains itself.
 bool is_inside_canonical_root(std::string_view canonical_path, std::string_view canonical_root);
 
-// The policy over one canonical path; the first rule that refuses decides.
+// The rule on a path as it was given, before it is resolved: only a fully-qualified path may be
+// judged, since any other form names whatever the current folder happens to be.
+PathVerdict check_given_path(std::string_view path);
+
+// The policy over one canonical path; the first rule that refuses decides. After the rules on names
+// and components, a path that is or holds a user folder or an allowed root is refused.
 PathVerdict check_canonical_path(std::string_view canonical_path, const PolicyRoots& roots);
+
+// A canonical allowed root is ignored when it is a drive or share root (no name below its prefix):
+// everything on the drive would count as inside it.
+bool is_usable_allowed_root(std::string_view canonical_root);
 
 } // namespace pimbel::force

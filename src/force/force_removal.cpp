@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "core/command_error.h"
+#include "force/checked_removal.h"
 #include "force/deletion_policy.h"
 #include "force/force_plan.h"
 #include "force/processes.h"
@@ -11,7 +12,6 @@
 #include "platform/file_status.h"
 #include "platform/final_path.h"
 #include "platform/module_path.h"
-#include "platform/remove_tree.h"
 #include "platform/system_error.h"
 #include "platform/unique_handle.h"
 #include "platform/wide.h"
@@ -55,14 +55,12 @@ FolderDeletion delete_install_folder(std::string_view folder) {
     const std::uint64_t before = leftover::measure_folder(folder).sizeKb;
     std::string last_error;
     for (int round = 1; round <= deletion_rounds; ++round) {
-        if (!platform::path_exists(folder)) {
+        // Every round opens the folder and judges it afresh before deleting through that handle.
+        const RemovalOutcome removal = remove_checked_path(folder);
+        if (removal.status == RemovalStatus::removed || removal.status == RemovalStatus::missing) {
             return {true, {}, before};
         }
-        const auto removed = platform::remove_tree(folder);
-        if (removed) {
-            return {true, {}, before};
-        }
-        last_error = removed.error().text;
+        last_error = removal.error;
         Sleep(pause_step_ms * round);
     }
     if (!platform::path_exists(folder)) {

@@ -10,6 +10,7 @@
 #include "core/windows_path.h"
 #include "force/path_keys.h"
 #include "platform/file_status.h"
+#include "platform/final_path.h"
 #include "platform/system_error.h"
 #include "platform/unique_handle.h"
 #include "platform/wide.h"
@@ -57,10 +58,13 @@ std::string snapshot_exe_name(const PROCESSENTRY32W& entry) {
 } // namespace
 
 ProcessListing list_processes_in(std::string_view folder) {
-    if (!platform::is_existing_directory(folder)) {
+    // Matched against the folder's canonical form: the raw text of "C:" or "%SystemDrive%" would
+    // match every process of the drive.
+    const auto canonical = platform::canonical_path(folder);
+    if (!canonical || !platform::is_existing_directory(*canonical)) {
         return {};
     }
-    const std::string key = folder_key(folder);
+    const std::string key = folder_key(*canonical);
     const platform::unique_file snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
     if (!snapshot) {
         return {{}, snapshot_error};

@@ -17,7 +17,9 @@ struct ProcessListing {
 };
 
 // Never lists this process or the idle and system processes (ids 0 to 4); processes that cannot be
-// opened or queried are skipped. A folder that is not an existing directory has no processes.
+// opened or queried are skipped. A folder that is not an existing directory, or not fully qualified
+// ("C:", "Vendor\App"), has no processes; a folder is matched by its canonical path (links resolved,
+// any spelling).
 ProcessListing list_processes_in(std::string_view folder);
 
 // Callers pass folders that passed the deletion policy: everything below the folder is ended.

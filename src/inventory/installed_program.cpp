@@ -33,7 +33,9 @@ std::optional<std::pair<std::string, std::string>> parse_program_id(std::string_
     }
     const std::string_view tag = id.substr(0, colon);
     const std::string_view subkey = id.substr(colon + 1);
-    if (!resolve_source_tag(tag) || subkey.empty() || subkey.find_first_of("\\/") != std::string_view::npos) {
+    // A NUL would cut the name short at the registry and so name a sibling key.
+    if (!resolve_source_tag(tag) || subkey.empty() ||
+        subkey.find_first_of(std::string_view("\\/\0", 3)) != std::string_view::npos) {
         return std::nullopt;
     }
     return std::make_pair(std::string(tag), std::string(subkey));

@@ -23,6 +23,10 @@ void scan_uninstall_view(HKEY root, const std::wstring& key_path, std::string_vi
         return;
     }
     for (const std::wstring& name : platform::enum_subkey_names(location.get())) {
+        // Opened by name, it would be the sibling named by the text before the NUL.
+        if (name.find(L'\0') != std::wstring::npos) {
+            continue;
+        }
         const platform::unique_hkey entry = platform::open_key(location.get(), name);
         if (!entry) {
             continue;

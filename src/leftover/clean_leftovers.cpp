@@ -4,11 +4,11 @@
 
 #include <algorithm>
 
+#include "force/checked_removal.h"
 #include "force/deletion_policy.h"
 #include "leftover/clean_rules.h"
 #include "leftover/measure_folder.h"
 #include "platform/file_status.h"
-#include "platform/remove_tree.h"
 #include "platform/system_error.h"
 #include "platform/unique_handle.h"
 #include "platform/wide.h"
@@ -33,18 +33,6 @@ std::uint64_t file_size_kb(const std::wstring& path) {
     return std::max<std::uint64_t>(bytes / 1024, 1);
 }
 
-// The error text of a failed removal; empty when it went.
-std::string remove_file_system_object(const std::string& path, std::uint64_t& size_kb) {
-    if (platform::is_existing_directory(path)) {
-        size_kb = measure_folder(path).sizeKb;
-        const auto removed = platform::remove_tree(path);
-        return removed ? std::string() : "删除失败：" + removed.error().text;
-    }
-    const std::wstring wide = platform::to_wide(path);
-    size_kb = file_size_kb(wide);
-    return DeleteFileW(wide.c_str()) ? std::string() : failure_text(platform::last_error_code());
-}
-
 void clean_file_system(CleanResult& result) {
     if (!platform::path_exists(result.path)) {
         result.error = "路径已不存在";
@@ -54,10 +42,27 @@ void clean_file_system(CleanResult& result) {
         result.error = verdict.refusal();
         return;
     }
-    std::uint64_t size_kb = 0;
-    result.error = remove_file_system_object(result.path, size_kb);
-    result.ok = result.error.empty();
-    result.freedKb = result.ok ? size_kb : 0;
+    const std::uint64_t size_kb = platform::is_existing_directory(result.path)
+                                      ? measure_folder(result.path).sizeKb
+                                      : file_size_kb(platform::to_wide(result.path));
+    // Judged again on the object it opens, and deleted through that very handle: a link swapped in
+    // above the path since the check above cannot redirect the deletion.
+    const force::RemovalOutcome removal = force::remove_checked_path(result.path);
+    switch (removal.status) {
+    case force::RemovalStatus::removed:
+        result.ok = true;
+        result.freedKb = size_kb;
+        return;
+    case force::RemovalStatus::missing:
+        result.error = "路径已不存在";
+        return;
+    case force::RemovalStatus::refused:
+        result.error = removal.error;
+        return;
+    case force::RemovalStatus::failed:
+        result.error = failure_text(removal.code);
+        return;
+    }
 }
 
 void clean_registry(const CleanTarget& target, CleanResult& result) {

@@ -1,5 +1,6 @@
 #include "leftover/folder_rules.h"
 
+#include "core/quotes.h"
 #include "core/text.h"
 #include "core/windows_path.h"
 #include "leftover/command_paths.h"
@@ -11,16 +12,6 @@ namespace {
 
 bool is_separator(char c) {
     return c == '\\' || c == '/';
-}
-
-std::string_view trim_quotes(std::string_view text) {
-    while (!text.empty() && text.front() == '"') {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && text.back() == '"') {
-        text.remove_suffix(1);
-    }
-    return text;
 }
 
 } // namespace
@@ -42,7 +33,7 @@ std::optional<std::string> parent_folder(std::string_view path) {
 
 std::vector<std::string> own_folder_candidates(const ProgramIdentity& identity) {
     std::vector<std::string> candidates;
-    const std::string_view location = trim_quotes(core::trim(identity.installLocation));
+    const std::string_view location = core::strip_quotes(core::trim(identity.installLocation));
     if (!location.empty()) {
         candidates.emplace_back(location);
     }

@@ -59,11 +59,15 @@ core::Json to_json(const LeftoverItem& item) {
     return j;
 }
 
-core::Json to_json(const LeftoverReport& report) {
-    core::Json items = core::Json::array();
-    for (const auto& item : report.items) {
-        items.push_back(to_json(item));
+core::Json to_json(const std::vector<LeftoverItem>& items) {
+    core::Json out = core::Json::array();
+    for (const auto& item : items) {
+        out.push_back(to_json(item));
     }
+    return out;
+}
+
+core::Json to_json(const LeftoverReport& report) {
     core::Json j = core::Json::object();
     j["id"] = report.id;
     j["kind"] = report.kind;
@@ -72,7 +76,7 @@ core::Json to_json(const LeftoverReport& report) {
     j["sizeKb"] = report.sizeKb;
     j["fileCount"] = report.fileCount;
     j["regCount"] = report.regCount;
-    j["items"] = std::move(items);
+    j["items"] = to_json(report.items);
     return j;
 }
 

@@ -19,14 +19,6 @@ std::vector<LeftoverItem> not_ignored(std::vector<LeftoverItem> items,
     return items;
 }
 
-core::Json items_json(const std::vector<LeftoverItem>& items) {
-    core::Json out = core::Json::array();
-    for (const LeftoverItem& item : items) {
-        out.push_back(to_json(item));
-    }
-    return out;
-}
-
 } // namespace
 
 std::vector<LeftoverItem> scan_program_leftovers(FolderScan& folders, const RegistryTree& registry,
@@ -45,7 +37,7 @@ core::Json scan_leftovers(const std::optional<ProgramIdentity>& program) {
     }
     const std::vector<std::string> ignore_list = store::load_settings().ignoreList;
     FolderScan folders;
-    return items_json(not_ignored(scan_program_leftovers(folders, LiveRegistry(), *program), ignore_list));
+    return to_json(not_ignored(scan_program_leftovers(folders, LiveRegistry(), *program), ignore_list));
 }
 
 core::Json scan_all_leftovers() {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -49,8 +50,17 @@ std::optional<std::string> drive_root_of(std::string_view target) {
     return std::string(target.substr(0, 3));
 }
 
+std::optional<std::string> target_of(const std::wstring& shortcut) {
+    try {
+        return read_shortcut_target(shortcut);
+    } catch (const std::bad_alloc&) {
+        // A file too big to hold in memory is no shortcut the shell wrote: unreadable.
+        return std::nullopt;
+    }
+}
+
 bool is_dead(const std::wstring& shortcut) {
-    const auto target = read_shortcut_target(shortcut);
+    const auto target = target_of(shortcut);
     if (!target) {
         return false;
     }

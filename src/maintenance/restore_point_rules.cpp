@@ -1,5 +1,7 @@
 #include "maintenance/restore_point_rules.h"
 
+#include <algorithm>
+
 #include "core/command_error.h"
 #include "core/text.h"
 

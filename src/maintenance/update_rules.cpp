@@ -1,5 +1,6 @@
 #include "maintenance/update_rules.h"
 
+#include <algorithm>
 #include <array>
 #include <vector>
 

@@ -1,5 +1,6 @@
 #include "platform/final_path.h"
 
+#include "core/windows_path.h"
 #include "platform/sized_buffer.h"
 #include "platform/system_error.h"
 #include "platform/unique_handle.h"
@@ -16,7 +17,7 @@ Result<std::wstring> handle_final_path(HANDLE handle) {
 }
 
 Result<std::string> canonical_path(std::string_view path) {
-    if (path.find('\0') != std::string_view::npos) {
+    if (path.find('\0') != std::string_view::npos || !core::is_fully_qualified(path)) {
         return Failure{ERROR_INVALID_NAME};
     }
     const std::wstring wide = to_wide(path);

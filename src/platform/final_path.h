@@ -13,7 +13,8 @@ namespace pimbel::platform {
 
 // Opens the path with backup semantics (so folders open too) and asks for the handle's final path,
 // such as "\\?\C:\Program Files\App". A path holding a NUL character is refused as an invalid name
-// instead of being cut short.
+// instead of being cut short, and so is a path that is not fully qualified ("C:", "Vendor\App"),
+// which would name whatever the current folder happens to be.
 Result<std::string> canonical_path(std::string_view path);
 
 // The final path of an open handle.

@@ -17,6 +17,10 @@ constexpr std::size_t longest_key_name_units = 255;
 
 unique_hkey open_key(HKEY root, const std::wstring& path, REGSAM access) {
     unique_hkey key;
+    if (path.find(L'\0') != std::wstring::npos) {
+        SetLastError(ERROR_INVALID_NAME);
+        return key;
+    }
     if (RegOpenKeyExW(root, path.c_str(), 0, access, key.put()) != ERROR_SUCCESS) {
         key.reset();
     }

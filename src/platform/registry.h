@@ -14,6 +14,7 @@
 namespace pimbel::platform {
 
 // KEY_READ without a view flag: 32-bit locations are reached through their WOW6432Node path.
+// A path holding a NUL fails (ERROR_INVALID_NAME): the system would open the text before it.
 unique_hkey open_key(HKEY root, const std::wstring& path, REGSAM access = KEY_READ);
 
 // Starts with a 2048-byte buffer and grows it while the value does not fit.
@@ -31,7 +32,8 @@ struct NamedValue {
 // is longer than max_name_length characters, or that cannot be read, is skipped.
 std::vector<NamedValue> enum_values(HKEY key, std::size_t max_name_length);
 
-// Subkey names in enumeration order; an index whose name cannot be read is skipped.
+// Subkey names in enumeration order, as stored (a name may hold a NUL); an index whose name cannot
+// be read is skipped.
 std::vector<std::wstring> enum_subkey_names(HKEY key);
 
 } // namespace pimbel::platform

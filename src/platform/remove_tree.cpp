@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <winternl.h>
+
 #include <vector>
 
 #include "platform/final_path.h"
@@ -18,22 +20,86 @@ constexpr DWORD settable_attributes =
     FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
     FILE_ATTRIBUTE_TEMPORARY | FILE_ATTRIBUTE_OFFLINE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
 
+constexpr DWORD entry_share = FILE_SHARE_READ | FILE_SHARE_WRITE;
+constexpr DWORD full_access =
+    DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES | FILE_LIST_DIRECTORY | SYNCHRONIZE;
+// Enough to delete the entry; a folder opened so cannot be listed and goes only when empty.
+constexpr DWORD delete_access = DELETE | FILE_READ_ATTRIBUTES | SYNCHRONIZE;
+
 // Opens the entry itself, never a link's target (where the system honours the flag). The handle does
 // not share deletion, so while it is open nobody can rename or replace the entry: what was checked on
 // the handle is what gets deleted, and folders held open along the walk cannot be swapped for links.
 unique_file open_entry(const std::wstring& path) {
-    constexpr DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE;
     constexpr DWORD flags = FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT;
     unique_file file(
-        CreateFileW(path.c_str(),
-                    DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES | FILE_LIST_DIRECTORY | SYNCHRONIZE,
-                    share, nullptr, OPEN_EXISTING, flags, nullptr));
+        CreateFileW(path.c_str(), full_access, entry_share, nullptr, OPEN_EXISTING, flags, nullptr));
     if (!file && GetLastError() == ERROR_ACCESS_DENIED) {
-        // Enough to delete the entry; a folder opened so cannot be listed and goes only when empty.
-        file.reset(CreateFileW(path.c_str(), DELETE | FILE_READ_ATTRIBUTES | SYNCHRONIZE, share, nullptr,
-                               OPEN_EXISTING, flags, nullptr));
+        file.reset(
+            CreateFileW(path.c_str(), delete_access, entry_share, nullptr, OPEN_EXISTING, flags, nullptr));
     }
     return file;
+}
+
+// Opens `name` inside the folder held by `parent`, never through the folder's path: whatever happens
+// to the names above the folder, the entry opened is the one inside that very folder.
+unique_file open_child(HANDLE parent, const std::wstring& name, DWORD& error) {
+    const auto open = [&](DWORD access) {
+        std::wstring units = name;
+        const auto bytes = static_cast<USHORT>(units.size() * sizeof(wchar_t));
+        UNICODE_STRING object_name{bytes, bytes, units.data()};
+        OBJECT_ATTRIBUTES attributes{};
+        attributes.Length = sizeof attributes;
+        attributes.RootDirectory = parent;
+        attributes.ObjectName = &object_name;
+        attributes.Attributes = OBJ_CASE_INSENSITIVE;
+        IO_STATUS_BLOCK io{};
+        HANDLE handle = nullptr;
+        const NTSTATUS status = NtCreateFile(
+            &handle, access, &attributes, &io, nullptr, 0, entry_share, FILE_OPEN,
+            FILE_OPEN_REPARSE_POINT | FILE_OPEN_FOR_BACKUP_INTENT | FILE_SYNCHRONOUS_IO_NONALERT, nullptr, 0);
+        error = status < 0 ? RtlNtStatusToDosError(status) : ERROR_SUCCESS;
+        return unique_file(status < 0 ? INVALID_HANDLE_VALUE : handle);
+    };
+    // A file name longer than a counted string can hold names nothing on disk.
+    if (name.size() > 32767) {
+        error = ERROR_FILENAME_EXCED_RANGE;
+        return unique_file();
+    }
+    unique_file file = open(full_access);
+    if (!file && error == ERROR_ACCESS_DENIED) {
+        file = open(delete_access);
+    }
+    return file;
+}
+
+struct FileIdentity {
+    DWORD volume = 0;
+    DWORD index_high = 0;
+    DWORD index_low = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+
+std::optional<FileIdentity> identity_of(HANDLE handle) {
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!GetFileInformationByHandle(handle, &info)) {
+        return std::nullopt;
+    }
+    return FileIdentity{info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow};
+}
+
+// True when the folder's recorded final path still leads to the very folder held open. A system
+// that carries out a deletion by the name it recorded (as Wine does) would otherwise remove
+// whatever a link swapped in above the folder now leads to.
+bool still_named(HANDLE folder, const std::wstring& final_path) {
+    const unique_file by_name(CreateFileW(
+        final_path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+        nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    if (!by_name) {
+        return false;
+    }
+    const auto held = identity_of(folder);
+    const auto named = identity_of(by_name.get());
+    return held && named && *held == *named;
 }
 
 std::optional<DWORD> handle_attributes(HANDLE handle) {
@@ -124,12 +190,14 @@ public:
             Frame& top = stack_.back();
             if (top.next == top.entries.size()) {
                 // Every child handle is closed by now, so the folder is empty unless something failed.
-                note(delete_open_entry(top.handle.get(), top.attributes));
+                note(still_named(top.handle.get(), top.path)
+                         ? delete_open_entry(top.handle.get(), top.attributes)
+                         : ERROR_NOT_SUPPORTED);
                 stack_.pop_back();
                 continue;
             }
             const DirEntry entry = top.entries[top.next++];
-            visit(join(top.path, entry.name), entry);
+            visit(top.handle.get(), join(top.path, entry.name), entry);
         }
         return first_error_;
     }
@@ -147,20 +215,24 @@ private:
         stack_.push_back(std::move(frame));
     }
 
-    void visit(const std::wstring& path, const DirEntry& entry) {
-        unique_file file = open_entry(path);
+    void visit(HANDLE parent, const std::wstring& path, const DirEntry& entry) {
+        DWORD open_error = ERROR_SUCCESS;
+        unique_file file = open_child(parent, entry.name, open_error);
         if (!file) {
-            const DWORD error = last_error_code();
             // Gone since the listing: nothing left to remove.
-            if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND) {
-                note(error);
+            if (open_error != ERROR_FILE_NOT_FOUND && open_error != ERROR_PATH_NOT_FOUND) {
+                note(open_error);
             }
             return;
         }
         const auto attributes = handle_attributes(file.get());
-        const auto final_path = handle_final_path(file.get());
-        if (!attributes || !final_path) {
+        if (!attributes) {
             note(last_error_code());
+            return;
+        }
+        const auto final_path = handle_final_path(file.get());
+        if (!final_path) {
+            note(final_path.error());
             return;
         }
         // A handle that resolved to another place is a link's target (or the entry was swapped):
@@ -183,44 +255,66 @@ private:
     DWORD first_error_ = ERROR_SUCCESS;
 };
 
-DWORD remove_tree_code(std::string_view folder) {
-    if (folder.empty() || folder.find('\0') != std::string_view::npos) {
-        return ERROR_INVALID_NAME;
-    }
-    const std::wstring path = to_wide(folder);
-    // The name's own attributes: for a link they say so even where opening it reaches the target.
-    const DWORD named_attributes = GetFileAttributesW(path.c_str());
-    if (named_attributes == INVALID_FILE_ATTRIBUTES) {
-        return last_error_code();
-    }
-    unique_file file = open_entry(path);
-    if (!file) {
-        return last_error_code();
-    }
-    const auto attributes = handle_attributes(file.get());
-    if (!attributes) {
-        return last_error_code();
-    }
-    if (*attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
-        return delete_open_entry(file.get(), *attributes);
-    }
-    if (named_attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
-        return ERROR_NOT_SUPPORTED;
-    }
-    if ((*attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
-        return ERROR_DIRECTORY;
-    }
-    auto final_path = handle_final_path(file.get());
-    if (!final_path) {
-        return final_path.error();
-    }
-    return TreeRemover().run(std::move(file), *attributes, std::move(*final_path));
-}
-
 } // namespace
 
-Result<void, SystemError> remove_tree(std::string_view folder) {
-    const DWORD code = remove_tree_code(folder);
+RemovalTarget RemovalTarget::open(std::string_view path) {
+    RemovalTarget target;
+    if (path.empty() || path.find('\0') != std::string_view::npos) {
+        target.error_ = ERROR_INVALID_NAME;
+        return target;
+    }
+    const std::wstring wide = to_wide(path);
+    // The name's own attributes: for a link they say so even where opening it reaches the target.
+    const DWORD named_attributes = GetFileAttributesW(wide.c_str());
+    if (named_attributes == INVALID_FILE_ATTRIBUTES) {
+        target.error_ = last_error_code();
+        return target;
+    }
+    target.handle_ = open_entry(wide);
+    if (!target.handle_) {
+        target.error_ = last_error_code();
+        return target;
+    }
+    const auto attributes = handle_attributes(target.handle_.get());
+    if (!attributes) {
+        target.error_ = last_error_code();
+        target.handle_.reset();
+        return target;
+    }
+    auto final_path = handle_final_path(target.handle_.get());
+    if (!final_path) {
+        target.error_ = final_path.error();
+        target.handle_.reset();
+        return target;
+    }
+    target.attributes_ = *attributes;
+    target.handle_is_link_ = (*attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+    target.link_ = target.handle_is_link_ || (named_attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+    target.final_path_wide_ = std::move(*final_path);
+    target.final_path_ = from_wide(target.final_path_wide_);
+    return target;
+}
+
+bool RemovalTarget::is_directory() const {
+    return (attributes_ & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+Result<void, SystemError> RemovalTarget::remove() {
+    DWORD code = error_;
+    if (code == ERROR_SUCCESS) {
+        if (link_ && !handle_is_link_) {
+            // The handle reached the link's target, which must not go.
+            code = ERROR_NOT_SUPPORTED;
+        } else if (is_directory() && !link_) {
+            code = TreeRemover().run(std::move(handle_), attributes_, final_path_wide_);
+        } else if (!still_named(handle_.get(), final_path_wide_)) {
+            code = ERROR_NOT_SUPPORTED;
+        } else {
+            code = delete_open_entry(handle_.get(), attributes_);
+        }
+        handle_.reset(); // a marked entry goes now
+        error_ = ERROR_INVALID_HANDLE;
+    }
     if (code == ERROR_SUCCESS) {
         return {};
     }

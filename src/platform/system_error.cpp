@@ -11,9 +11,9 @@ namespace pimbel::platform {
 std::string system_error_text(std::uint32_t code) {
     unique_hlocal_ptr<wchar_t*> buffer;
     // With FORMAT_MESSAGE_ALLOCATE_BUFFER the text parameter receives the address of the new text.
-    const DWORD length = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                            FORMAT_MESSAGE_IGNORE_INSERTS,
-                                        nullptr, code, 0, reinterpret_cast<wchar_t*>(buffer.put()), 0, nullptr);
+    const DWORD length = FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+        code, 0, reinterpret_cast<wchar_t*>(buffer.put()), 0, nullptr);
     if (length == 0 || !buffer) {
         const DWORD format_error = GetLastError();
         return "OS Error " + std::to_string(code) + " (FormatMessageW() returned error " +

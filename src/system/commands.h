@@ -35,4 +35,6 @@ core::Json open_url(const std::string& url, Launcher& launcher);
 // Writes the report into the temporary folder and answers its full path.
 core::Json export_diagnostics();
 
+core::Json app_version();
+
 } // namespace pimbel::system

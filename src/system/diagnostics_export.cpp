@@ -1,3 +1,4 @@
+#include "core/app_identity.h"
 #include "core/command_error.h"
 #include "core/utc_time.h"
 #include "inventory/registry_scan.h"
@@ -27,6 +28,10 @@ core::Json export_diagnostics() {
         throw core::CommandError("写入诊断文件失败：" + platform::system_error_text(written.error()));
     }
     return platform::from_wide(path);
+}
+
+core::Json app_version() {
+    return std::string(core::app_version);
 }
 
 } // namespace pimbel::system

@@ -117,8 +117,8 @@ bool batch_plain(std::string_view text) {
 } // namespace
 
 platform::Result<std::string, BatchRefusal> build_batch_command_line(std::string_view interpreter,
-                                                                 std::string_view batch,
-                                                                 const std::vector<std::string>& args) {
+                                                                     std::string_view batch,
+                                                                     const std::vector<std::string>& args) {
     if (!batch_can_pass(batch)) {
         return platform::Failure{BatchRefusal{std::string(batch)}};
     }

@@ -47,7 +47,7 @@ struct BatchRefusal {
 // letters, digits and a few plain signs are quoted, so that & | < > ^ ( ) and the interpreter's
 // argument separators reach the batch file as text.
 platform::Result<std::string, BatchRefusal> build_batch_command_line(std::string_view interpreter,
-                                                                 std::string_view batch,
-                                                                 const std::vector<std::string>& args);
+                                                                     std::string_view batch,
+                                                                     const std::vector<std::string>& args);
 
 } // namespace pimbel::uninstall

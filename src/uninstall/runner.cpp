@@ -13,6 +13,7 @@
 #include "platform/file_status.h"
 #include "platform/system_error.h"
 #include "platform/wide.h"
+#include "store/store_files.h"
 #include "uninstall/command_line.h"
 #include "uninstall/program_launch.h"
 #include "uninstall/uninstall_job.h"
@@ -87,6 +88,11 @@ UninstallResult run_uninstall(const inventory::InstalledProgram& record, bool pr
         throw core::CommandError("该程序没有可用的卸载命令，可尝试「强制卸载」");
     }
     return run_uninstaller(*command, record.installLocation, kill_before, record.id);
+}
+
+UninstallResult uninstall_program(const inventory::InstalledProgram& record,
+                                  std::optional<bool> prefer_quiet) {
+    return run_uninstall(record, prefer_quiet.value_or(false), store::load_settings().killBeforeUninstall);
 }
 
 } // namespace pimbel::uninstall

@@ -3,6 +3,7 @@
 // failure.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "inventory/installed_program.h"
@@ -17,7 +18,12 @@ namespace pimbel::uninstall {
 UninstallResult run_uninstaller(const std::string& command, const std::string& install_location,
                                 bool kill_before, const std::string& program_id);
 
-// The command body: picks the record's command, reads the kill setting and runs it.
+// Picks the record's command and runs it.
 UninstallResult run_uninstall(const inventory::InstalledProgram& record, bool prefer_quiet, bool kill_before);
+
+// The run_uninstall command body: the quiet command only when asked, the program's processes ended
+// first when the settings say so.
+UninstallResult uninstall_program(const inventory::InstalledProgram& record,
+                                  std::optional<bool> prefer_quiet);
 
 } // namespace pimbel::uninstall

@@ -50,7 +50,7 @@ platform::Result<UninstallJob> UninstallJob::create() {
 }
 
 platform::Result<DWORD> UninstallJob::wait(HANDLE first, const std::function<bool()>& entry_gone,
-                                                      std::chrono::milliseconds grace) const {
+                                           std::chrono::milliseconds grace) const {
     using clock = std::chrono::steady_clock;
     bool first_ended = false;
     std::optional<clock::time_point> grace_end;

@@ -25,8 +25,8 @@ public:
     // Waits until no process of the job is active. Once `first` has ended and `entry_gone` answers
     // true, waits at most `grace` more and leaves what still runs (a farewell page, a program the
     // uninstaller opened) running. Answers the exit code of `first`.
-    platform::Result<DWORD>
-    wait(HANDLE first, const std::function<bool()>& entry_gone, std::chrono::milliseconds grace) const;
+    platform::Result<DWORD> wait(HANDLE first, const std::function<bool()>& entry_gone,
+                                 std::chrono::milliseconds grace) const;
 
 private:
     platform::unique_handle job_;

@@ -4,7 +4,16 @@
 import assert from 'node:assert/strict';
 import {after, before, test} from 'node:test';
 
-import {launchBrowser, rowNames, serveUi, toastTexts, waitToast, watchPage} from './harness.mjs';
+import {
+    holdDemoScan,
+    launchBrowser,
+    releaseDemoScan,
+    rowNames,
+    serveUi,
+    toastTexts,
+    waitToast,
+    watchPage,
+} from './harness.mjs';
 
 let server;
 let browser;
@@ -42,6 +51,18 @@ test(
     async () => {
         const {page, problems} = await openDemo();
         await selectRow(page, '微信');
+        // The demo scan waits for the test, so the scanning dialog is seen for sure; every log line
+        // ever shown is counted.
+        await holdDemoScan(page);
+        await page.evaluate(() => {
+            window.__logLines = 0;
+            new MutationObserver((records) => {
+                for (const r of records)
+                    for (const n of r.addedNodes)
+                        if (n.classList?.contains('log-line'))
+                            window.__logLines++;
+            }).observe(document.getElementById('modalRoot'), {childList : true, subtree : true});
+        });
         await page.click('[data-dact="uninstall"]');
 
         // Confirmation: head, the standard body with the settings' line, step 1 active.
@@ -58,10 +79,10 @@ test(
         assert.equal(await text(page, '#realTitle'), '正在卸载 微信');
         assert.equal(await text(page, '#mStat'), '等待官方卸载程序退出…');
         assert.deepEqual(await steps(page), [ 'done:✓确认', 'active:2卸载', 'plain:3清理残留' ]);
-        await page.waitForSelector('text=正在扫描残留文件与注册表项…');
-        assert.equal(await page.$$eval('#plog .log-line', (l) => l.length), 0,
-                     'the scan dialog replaced the log');
-        await page.waitForSelector('#stepItems', {timeout : 5000});
+        await page.waitForSelector('text=正在扫描残留文件与注册表项…', {timeout : 10000});
+        assert.equal(await page.evaluate(() => window.__logLines), 7);
+        await releaseDemoScan(page);
+        await page.waitForSelector('#stepItems');
 
         // The leftover list: tiles, high-confidence items ticked, the low one not.
         assert.equal(await text(page, '.lo-head'), '扫描完成，共发现 4 项残留，请确认清理范围');

@@ -229,3 +229,16 @@ export async function openLive(context, backend, {override} = {}) {
     await page.addInitScript(WEBVIEW_SHIM);
     return {page, sent, maxInFlight};
 }
+
+/** Makes the demo's simulated leftover scan wait until `releaseDemoScan`, so its dialog can be seen. */
+export const holdDemoScan = (page) => page.evaluate(() => {
+    const found = window.appDebug.demo.scan;
+    window.appDebug.demo.scan = (job) =>
+        new Promise((resolve) => { window.__releaseScan = () => resolve(found(job)); });
+});
+
+/** Lets a held demo scan answer (once the simulated run reached it). */
+export async function releaseDemoScan(page) {
+    await page.waitForFunction(() => window.__releaseScan, null, {timeout : 10000});
+    await page.evaluate(() => window.__releaseScan());
+}

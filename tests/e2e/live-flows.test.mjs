@@ -168,6 +168,7 @@ test('standard journey: run, record, scan, restore point, clean, mark, history, 
              assert.match(await text(page, '.fig:nth-child(3) b'), /^\d+\.\d s · 退出码 3$/);
              assert.equal(await text(page, '.fig b'), '202 MB'); // 200 MB removed + 2 MB cleaned
              await page.click('[data-act="showHistory"]');
+             await page.waitForSelector('.hist-row');
              assert.equal(await text(page, '.dlg-sub'), '最近 1 条记录（最多保留 200 条）');
              assert.equal(await text(page, '.hist-row .chip'), '残留已清理');
              await page.click('.dlg-foot [data-act="historyClose"]');

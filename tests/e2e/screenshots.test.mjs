@@ -1,9 +1,10 @@
-// Screenshots of the main views at the window's size, for people to look at (not compared).
+// Screenshots of the main views and of every dialog step at the window's size, for people to look
+// at (not compared).
 
 import {mkdir} from 'node:fs/promises';
 import {after, before, test} from 'node:test';
 
-import {launchBrowser, serveUi, SHOT_DIR} from './harness.mjs';
+import {holdDemoScan, launchBrowser, releaseDemoScan, serveUi, SHOT_DIR} from './harness.mjs';
 
 let server;
 let browser;
@@ -17,7 +18,7 @@ after(async () => {
     await server?.close();
 });
 
-test('screenshots of the main views', async () => {
+test('screenshots of the main views and the uninstall flows', async () => {
     const page = await browser.context.newPage();
     await page.goto(server.url);
     await page.waitForFunction(() => document.querySelectorAll('#rows .row').length === 18);
@@ -45,20 +46,71 @@ test('screenshots of the main views', async () => {
         await shot(`${i}-${view}`);
     }
 
+    // The uninstall flow, one dialog per step.
     await page.click('.nav-btn[data-view="all"]');
-    await page.click('[data-dact="uninstall"]');
-    await shot('07-flow-dialog');
-    await page.evaluate(() => {
-        // Not awaited: the answer comes only when someone clicks.
-        window.appDebug.confirm({
-            title : '确认清理残留',
-            message : '将清理 3 项，预计释放 1.2 GB。\n清理前会创建系统还原点。',
-            confirmText : '确认清理',
-            restore : true,
-        });
-    });
     await page.evaluate(() => document.querySelector('#toastWrap').replaceChildren());
-    await shot('08-confirm');
+    // The demo scan waits for the test, so the scanning dialog can be taken at leisure.
+    await holdDemoScan(page);
+    await page.click('[data-dact="uninstall"]');
+    await shot('07-flow-confirm');
+    await page.click('[data-act="startProgress"]');
+    await page.waitForFunction(() => document.querySelectorAll('#plog .log-line').length >= 3);
+    await shot('08-flow-progress');
+    await page.waitForSelector('text=正在扫描残留文件与注册表项…', {timeout : 10000});
+    await shot('09-flow-scan');
+    await releaseDemoScan(page);
+    await page.waitForSelector('#stepItems');
+    await shot('10-flow-leftovers');
+    await page.click('#stepClean');
+    await shot('11-flow-clean-confirm');
+    await page.click('[data-confirm="yes"]');
+    await page.waitForSelector('.figs');
+    await page.evaluate(() => document.querySelector('#toastWrap').replaceChildren());
+    await shot('12-flow-result');
+    await page.click('[data-act="showHistory"]');
+    await page.waitForSelector('.hist-list, .empty-note');
+    await shot('13-flow-history');
+    await page.click('.dlg-foot [data-act="historyClose"]');
+
+    await page.click('.nav-btn[data-view="all"]');
+    await page.evaluate(() => document.querySelector('#toastWrap').replaceChildren());
+    await page.click('[data-dact="force"]');
+    await page.waitForSelector('#fpOpts:not([hidden])');
+    await shot('14-force-preview');
+    await page.click('.dlg-x');
+    await page.click('.nav-btn[data-view="system"]');
+    await page.click('#rows .row:first-child');
+    await page.click('[data-dact="force"]');
+    await page.waitForSelector('#fpBox.warn-box');
+    await page.evaluate(() => document.querySelector('#toastWrap').replaceChildren());
+    await shot('15-force-blocked');
+    await page.click('.dlg-x');
+    await page.click('.nav-btn[data-view="all"]');
+
+    await page.click('#btnBatch');
+    for (let i = 1; i <= 8; i++)
+        await page.click(`#rows .row:nth-child(${i}) .rcb`);
+    await page.click('#btnBatchGo');
+    await page.evaluate(() => document.querySelector('#toastWrap').replaceChildren());
+    await shot('16-batch-confirm');
+    await page.click('[data-act="startProgress"]');
+    await page.waitForFunction(
+        () => /（2\/8）$/.test(document.getElementById('realTitle')?.textContent ?? ''), null,
+        {timeout : 10000});
+    await shot('17-batch-progress');
+    await page.click('.dlg-foot [data-act="closeModal"]');
+
+    // Nothing found after a run.
+    await page.evaluate(() => {
+        window.appDebug.demo.scan = () => [];
+        document.querySelector('#toastWrap').replaceChildren();
+    });
+    await page.click('#btnBatch');
+    await page.click('[data-dact="uninstall"]');
+    await page.click('[data-act="startProgress"]');
+    await page.waitForSelector('.big-ok', {timeout : 10000});
+    await page.evaluate(() => document.querySelector('#toastWrap').replaceChildren());
+    await shot('18-flow-nothing-found');
     await page.close();
 });
 

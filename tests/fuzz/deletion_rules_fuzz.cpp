@@ -1,5 +1,5 @@
 // The deletion rules over arbitrary paths and roots: a pass must never be given to a root, a
-// protected last name or a path below a system folder.
+// protected last name, a path below a system folder or a path holding a user folder.
 #include <cstdlib>
 
 #include "core/windows_path.h"
@@ -16,6 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const force::PolicyRoots roots{
         {fields[1], "\\\\?\\C:\\Program Files", "\\\\?\\C:\\Users\\Bob\\AppData\\Roaming"},
         {fields[2], "\\\\?\\C:\\", "\\\\?\\D:\\"},
+        {fields[3], "\\\\?\\C:\\Users\\Bob"},
     };
     const force::PathVerdict verdict = force::check_canonical_path(path, roots);
     (void)force::is_inside_canonical_root(path, fields[3]);
@@ -29,6 +30,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto components = core::path_components(path);
     if (!core::path_has_parent(path) || components.size() < 2) {
         std::abort();
+    }
+    for (const std::string& folder : roots.user_folders) {
+        if (folder == path || force::is_inside_canonical_root(folder, path)) {
+            std::abort();
+        }
     }
     const auto last = core::path_file_name(path);
     if (last && leftover::is_protected_dir_name(leftover::normalize_name(*last))) {

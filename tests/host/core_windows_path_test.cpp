@@ -112,6 +112,22 @@ TEST(WindowsPath, FullyQualifiedPathsNameTheirDriveOrShareAndRoot) {
         {"rundll32.exe", false},
         {".\\app.exe", false},
         {"", false},
+        {"\\\\server\\share", true},
+        {"\\\\server\\share\\dir", true},
+        {"//server/share/dir", true},
+        {"\\\\?\\C:\\App", true},
+        {"\\\\?\\UNC\\server\\share", true},
+        {"\\\\?\\Volume{1}\\x", true},
+        // Resolved against the current folder of the process or of a drive.
+        {"C:..\\x", false},
+        {".", false},
+        {"..", false},
+        {"Vendor\\App", false},
+        {"\\Vendor", false},
+        {"/Vendor", false},
+        {"%SystemDrive%", false},
+        {"\\\\server", false},
+        {" C:\\App", false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(is_fully_qualified(c.path), c.qualified) << c.path;

@@ -17,11 +17,14 @@ std::string verbatim(std::string_view path) {
 }
 
 // %ProgramFiles%, %ProgramData%, %LOCALAPPDATA% and %APPDATA% as in a usual profile of user Bob
-// (Local\Low does not exist, so it has no canonical form); C: and D: are fixed, E: is removable.
+// (Local\Low does not exist, so it has no canonical form); C: and D: are fixed, E: is removable; the
+// profile, Desktop and Documents in their usual places.
 PolicyRoots bob_roots() {
     return {{verbatim("C:\\Program Files"), verbatim("C:\\ProgramData"),
              verbatim("C:\\Users\\Bob\\AppData\\Local"), verbatim("C:\\Users\\Bob\\AppData\\Roaming")},
-            {verbatim("C:\\"), verbatim("D:\\")}};
+            {verbatim("C:\\"), verbatim("D:\\")},
+            {verbatim("C:\\Users\\Bob"), verbatim("C:\\Users\\Bob\\Desktop"),
+             verbatim("C:\\Users\\Bob\\Documents")}};
 }
 
 std::string verdict_text(const PathVerdict& verdict) {
@@ -84,7 +87,7 @@ TEST(CheckCanonicalPath, RefusesRootsAndPathsWithoutParent) {
 
 TEST(CheckCanonicalPath, CountsDepthFromTheFirstContainingDriveOnly) {
     // With a nested drive root listed first, depth is counted from it; only that root is tried.
-    const PolicyRoots nested{{}, {verbatim("D:\\Mount"), verbatim("D:\\")}};
+    const PolicyRoots nested{{}, {verbatim("D:\\Mount"), verbatim("D:\\")}, {}};
     EXPECT_EQ(verdict_text(check_canonical_path(verbatim("D:\\Mount\\a\\b\\c\\d"), nested)), "pass");
     EXPECT_EQ(verdict_text(check_canonical_path(verbatim("D:\\Mount\\a\\b\\c\\d\\e"), nested)),
               "路径层级过深（5 层），已拒绝操作");
@@ -93,11 +96,69 @@ TEST(CheckCanonicalPath, CountsDepthFromTheFirstContainingDriveOnly) {
 }
 
 TEST(CheckCanonicalPath, UnusableRootsAllowNothing) {
-    // An empty root must not contain every path, and a root never contains itself.
-    const PolicyRoots odd{{"", verbatim("D:\\App")}, {}};
+    // An empty root must not contain every path, and a root never contains itself: it is refused as
+    // holding an allowed root.
+    const PolicyRoots odd{{"", verbatim("D:\\App")}, {}, {}};
     EXPECT_EQ(verdict_text(check_canonical_path(verbatim("C:\\Vendor\\App"), odd)), out_of_scope);
-    EXPECT_EQ(verdict_text(check_canonical_path(verbatim("D:\\App"), odd)), out_of_scope);
+    EXPECT_EQ(verdict_text(check_canonical_path(verbatim("D:\\App"), odd)),
+              "「App」包含用户或系统文件夹，已拒绝操作");
     EXPECT_EQ(verdict_text(check_canonical_path(verbatim("D:\\App\\x"), odd)), "pass");
+}
+
+TEST(CheckCanonicalPath, RefusesWhatHoldsUserFoldersOrAllowedRoots) {
+    // Documents and the profile moved to D:, Program Files to D:\Apps.
+    PolicyRoots roots = bob_roots();
+    roots.allowed.push_back(verbatim("D:\\Apps"));
+    roots.user_folders = {verbatim("C:\\Users\\Bob"), verbatim("C:\\Users\\Bob\\Desktop"),
+                          verbatim("D:\\Data\\Docs"), verbatim("D:\\Profiles\\Bob")};
+    const auto held = [](std::string_view name) {
+        return "「" + std::string(name) + "」包含用户或系统文件夹，已拒绝操作";
+    };
+    struct Case {
+        std::string path;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {"D:\\Data\\Docs", held("Docs")},
+        {"D:\\Data", held("Data")},
+        {"D:\\Profiles", held("Profiles")},
+        {"D:\\Profiles\\Bob", held("Bob")},
+        {"D:\\Apps", held("Apps")},
+        {"D:\\Data\\Docs2", "pass"},
+        {"D:\\Data\\Docs\\Vendor", "pass"}, // inside, not holding
+        {"D:\\Apps\\Vendor\\a\\b\\c\\d", "pass"},
+        // The rules on names and components come first.
+        {"C:\\Users\\Bob", "「Users」下的用户目录不在允许范围内，已拒绝操作"},
+        {"C:\\Users\\Bob\\AppData\\Roaming\\App", "pass"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(verdict_text(check_canonical_path(verbatim(c.path), roots)), c.expected) << c.path;
+    }
+}
+
+TEST(CheckCanonicalPath, DriveAndShareRootsAreNoAllowedRoots) {
+    // %ProgramData% set to "C:\" must not make all of drive C: an allowed root.
+    const PolicyRoots roots{{verbatim("C:\\"), "\\\\?\\UNC\\server\\share", verbatim("C:\\Program Files")},
+                            {verbatim("C:\\")},
+                            {}};
+    EXPECT_EQ(verdict_text(check_canonical_path(verbatim("C:\\Users\\Bob\\Desktop\\App"), roots)),
+              "「Users」下的用户目录不在允许范围内，已拒绝操作");
+    EXPECT_EQ(verdict_text(check_canonical_path(verbatim("C:\\a\\b\\c\\d\\e"), roots)),
+              "路径层级过深（5 层），已拒绝操作");
+    EXPECT_EQ(verdict_text(check_canonical_path("\\\\?\\UNC\\server\\share\\App", roots)), out_of_scope);
+    EXPECT_EQ(verdict_text(check_canonical_path(verbatim("C:\\Program Files\\Vendor\\App"), roots)), "pass");
+    EXPECT_FALSE(is_usable_allowed_root(verbatim("D:\\")));
+    EXPECT_TRUE(is_usable_allowed_root(verbatim("D:\\Apps")));
+}
+
+TEST(CheckGivenPath, OnlyFullyQualifiedPathsAreJudged) {
+    for (const std::string path : {"C:\\App", "c:/app", "\\\\?\\C:\\App", "\\\\server\\share\\App"}) {
+        EXPECT_TRUE(check_given_path(path).passed()) << path;
+    }
+    // Each of these would be resolved against a current folder.
+    for (const std::string path : {"C:", "C:App", ".", "Vendor\\App", "\\Vendor", "%SystemDrive%", ""}) {
+        EXPECT_EQ(check_given_path(path).refusal(), "「" + path + "」不是完整路径，已拒绝操作") << path;
+    }
 }
 
 TEST(CheckCanonicalPath, DefaultVerdictRefuses) {

@@ -27,7 +27,7 @@ TEST(SourceTag, ResolvesOnlyTheFourExactTags) {
 
 TEST(ProgramId, ParsesTagAndSubkey) {
     struct Case {
-        const char* id;
+        std::string_view id;
         bool ok;
         const char* tag;
         const char* subkey;
@@ -45,6 +45,7 @@ TEST(ProgramId, ParsesTagAndSubkey) {
         {"HKCU:App", false, "", ""},
         {"NoColon", false, "", ""},
         {":App", false, "", ""},
+        {std::string_view("hkcu:App\0x", 10), false, "", ""}, // the registry would read "App"
     };
     for (const Case& c : cases) {
         const auto parsed = parse_program_id(c.id);

@@ -1,10 +1,17 @@
 // The deletion gate on real folders: canonicalisation through short names, ".." and links, the
-// allowed roots taken from the environment of the moment, and the depth rule on drive C:.
+// allowed roots and user folders where the system records them, and the depth rule on drive C:.
 #include <gtest/gtest.h>
+
+#include <shlobj.h>
 
 #include <algorithm>
 
+#include "core/windows_path.h"
 #include "force/deletion_policy.h"
+#include "force/path_keys.h"
+#include "platform/final_path.h"
+#include "platform/known_folders.h"
+#include "platform/registry.h"
 #include "platform/system_error.h"
 #include "platform/wide.h"
 #include "support/file_tree.h"
@@ -15,18 +22,31 @@ namespace {
 
 using force::check_deletable_path;
 
-const std::wstring base = L"C:\\pimbel-policy";
+const std::wstring vendor = L"C:\\Program Files\\PimbelVendor";
 const std::wstring depth_base = L"C:\\pimbel-depth";
+const std::wstring relocated = L"C:\\PimbelRelocated";
 const std::wstring vendor_data = L"C:\\ProgramData\\PimbelVendor";
 const std::wstring microsoft_data = L"C:\\ProgramData\\Microsoft\\PimbelFoo";
+const std::wstring shell_folders =
+    L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
+
+std::wstring known(REFKNOWNFOLDERID id) {
+    return platform::to_wide(platform::known_folder_path(id).value_or("C:\\unknown"));
+}
+
+// The Wine profile: "C:\users\<name>", with real AppData folders (Desktop and the other media
+// folders may be links into the host's home: nothing is ever created there).
+const std::wstring profile = known(FOLDERID_Profile);
+const std::wstring roaming = known(FOLDERID_RoamingAppData);
+const std::wstring local = known(FOLDERID_LocalAppData);
 
 std::string verdict_text(const std::wstring& path) {
     const force::PathVerdict verdict = check_deletable_path(platform::from_wide(path));
     return verdict.passed() ? "pass" : verdict.refusal();
 }
 
-void set_env(const wchar_t* name, const std::wstring& value) {
-    SetEnvironmentVariableW(name, value.c_str());
+std::string held(std::string_view name) {
+    return "「" + std::string(name) + "」包含用户或系统文件夹，已拒绝操作";
 }
 
 class DeletionPolicyTest : public ::testing::Test {
@@ -35,39 +55,37 @@ protected:
         require_wine();
         TearDownTestSuite();
         for (const std::wstring& dir : {
-                 base + L"\\Program Files\\Vendor\\App\\Backup",
-                 base + L"\\Program Files\\Vendor\\WinSxS\\x",
-                 base + L"\\Program Files\\Common Files\\Vendor",
-                 base + L"\\Windows\\Temp\\x",
-                 base + L"\\Users\\Bob\\Desktop\\App",
-                 base + L"\\Users\\Bob\\AppData\\Roaming\\App",
-                 base + L"\\Users\\Bob\\AppData\\LocalLow\\App",
-                 base + L"\\Users\\Bob\\AppData\\Local\\Low\\App",
+                 vendor + L"\\App\\Backup",
+                 vendor + L"\\WinSxS\\x",
+                 std::wstring(L"C:\\Program Files\\Common Files\\PimbelVendor"),
+                 depth_base + L"\\Windows\\Temp\\x",
+                 profile + L"\\Contacts\\PimbelApp",
+                 roaming + L"\\PimbelApp",
+                 profile + L"\\AppData\\LocalLow\\PimbelApp",
+                 local + L"\\Low\\PimbelApp",
                  depth_base + L"\\b\\c\\d\\e",
                  vendor_data + L"\\Microsoft\\x",
                  microsoft_data,
+                 relocated + L"\\Docs\\Old",
+                 relocated + L"\\Other",
              }) {
             make_dirs(dir);
         }
-        make_symlink(base + L"\\Program Files\\Vendor\\WinLink", L"C:\\windows");
-        make_symlink(base + L"\\Program Files\\Vendor\\FontsLink", L"C:\\windows\\Fonts");
-        make_symlink(base + L"\\Windows\\AppLink", base + L"\\Program Files\\Vendor\\App");
+        make_symlink(vendor + L"\\WinLink", L"C:\\windows");
+        make_symlink(vendor + L"\\FontsLink", L"C:\\windows\\Fonts");
+        make_symlink(depth_base + L"\\Windows\\AppLink", vendor + L"\\App");
     }
 
     static void TearDownTestSuite() {
-        remove_test_tree(base);
-        remove_test_tree(depth_base);
-        remove_test_tree(vendor_data);
-        remove_test_tree(microsoft_data);
+        for (const std::wstring& dir : {vendor, depth_base, relocated, vendor_data, microsoft_data,
+                                        std::wstring(L"C:\\Program Files\\Common Files\\PimbelVendor"),
+                                        profile + L"\\Contacts\\PimbelApp", roaming + L"\\PimbelApp",
+                                        profile + L"\\AppData\\LocalLow\\PimbelApp", local + L"\\Low"}) {
+            remove_test_tree(dir);
+        }
     }
 
-    void SetUp() override {
-        set_env(L"ProgramFiles", base + L"\\Program Files");
-        SetEnvironmentVariableW(L"ProgramFiles(x86)", nullptr);
-        set_env(L"ProgramData", L"C:\\ProgramData");
-        set_env(L"LOCALAPPDATA", base + L"\\Users\\Bob\\AppData\\Local");
-        set_env(L"APPDATA", base + L"\\Users\\Bob\\AppData\\Roaming");
-    }
+    void TearDown() override { SetEnvironmentVariableW(L"ProgramData", L"C:\\ProgramData"); }
 };
 
 TEST_F(DeletionPolicyTest, JudgesRealFoldersOnTheirCanonicalPaths) {
@@ -77,28 +95,27 @@ TEST_F(DeletionPolicyTest, JudgesRealFoldersOnTheirCanonicalPaths) {
     };
     const std::vector<Case> cases = {
         {L"C:\\", "拒绝操作驱动器根目录"},
-        {base + L"\\Program Files", "「Program Files」属于系统/共享目录，已拒绝操作"},
-        {base + L"\\Program Files\\Vendor\\App", "pass"},
-        {base + L"\\PROGRAM FILES\\vendor\\app\\", "pass"},
-        {base + L"\\Program Files\\Vendor\\App\\Backup", "「Backup」属于系统/共享目录，已拒绝操作"},
-        {base + L"\\Program Files\\Vendor\\WinSxS\\x", "「WinSxS」属于系统目录，已拒绝操作"},
-        {base + L"\\Program Files\\Common Files\\Vendor", "pass"},
-        {base + L"\\Windows\\Temp\\x", "「Windows」属于系统目录，已拒绝操作"},
+        {L"C:\\Program Files", "「Program Files」属于系统/共享目录，已拒绝操作"},
+        {vendor + L"\\App", "pass"},
+        {L"c:\\PROGRAM FILES\\pimbelvendor\\app\\", "pass"},
+        {vendor + L"\\App\\Backup", "「Backup」属于系统/共享目录，已拒绝操作"},
+        {vendor + L"\\WinSxS\\x", "「WinSxS」属于系统目录，已拒绝操作"},
+        {L"C:\\Program Files\\Common Files\\PimbelVendor", "pass"},
+        {depth_base + L"\\Windows\\Temp\\x", "「Windows」属于系统目录，已拒绝操作"},
         {microsoft_data, "ProgramData\\Microsoft 属于系统目录，已拒绝操作"},
         {vendor_data + L"\\Microsoft\\x", "pass"},
-        {base + L"\\Users\\Bob\\Desktop\\App", "「Users」下的用户目录不在允许范围内，已拒绝操作"},
-        {base + L"\\Users\\Bob\\AppData\\Roaming\\App", "pass"},
-        {base + L"\\Users\\Bob\\AppData\\LocalLow\\App", "「Users」下的用户目录不在允许范围内，已拒绝操作"},
-        {base + L"\\Users\\Bob\\AppData\\Local\\Low\\App", "pass"},
+        {profile + L"\\Contacts\\PimbelApp", "「users」下的用户目录不在允许范围内，已拒绝操作"},
+        {roaming + L"\\PimbelApp", "pass"},
+        {profile + L"\\AppData\\LocalLow\\PimbelApp", "「users」下的用户目录不在允许范围内，已拒绝操作"},
+        {local + L"\\Low\\PimbelApp", "pass"},
         {depth_base, "pass"},
         {depth_base + L"\\b\\c\\d", "pass"},
         {depth_base + L"\\b\\c\\d\\e", "路径层级过深（5 层），已拒绝操作"},
         // "..", and links in both directions: only where the path ends up counts.
-        {base + L"\\Program Files\\Vendor\\..\\..\\..\\windows\\system32",
-         "「system32」属于系统/共享目录，已拒绝操作"},
-        {base + L"\\Program Files\\Vendor\\WinLink", "「windows」属于系统/共享目录，已拒绝操作"},
-        {base + L"\\Program Files\\Vendor\\FontsLink", "「windows」属于系统目录，已拒绝操作"},
-        {base + L"\\Windows\\AppLink", "pass"},
+        {vendor + L"\\..\\..\\windows\\system32", "「system32」属于系统/共享目录，已拒绝操作"},
+        {vendor + L"\\WinLink", "「windows」属于系统/共享目录，已拒绝操作"},
+        {vendor + L"\\FontsLink", "「windows」属于系统目录，已拒绝操作"},
+        {depth_base + L"\\Windows\\AppLink", "pass"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(verdict_text(c.path), c.expected) << platform::from_wide(c.path);
@@ -106,52 +123,86 @@ TEST_F(DeletionPolicyTest, JudgesRealFoldersOnTheirCanonicalPaths) {
 }
 
 TEST_F(DeletionPolicyTest, ShortNamesResolveToTheLongName) {
-    const std::wstring long_name = base + L"\\Program Files";
+    const std::wstring long_name = L"C:\\Program Files";
     std::wstring short_name(1024, L'\0');
     short_name.resize(GetShortPathNameW(long_name.c_str(), short_name.data(), 1024));
     ASSERT_NE(short_name.find(L'~'), std::wstring::npos) << platform::from_wide(short_name);
     EXPECT_EQ(verdict_text(short_name), "「Program Files」属于系统/共享目录，已拒绝操作");
 }
 
-TEST_F(DeletionPolicyTest, RefusesPathsThatCannotBeResolved) {
-    for (const std::wstring& path : {base + L"\\missing", base + L"\\missing\\deeper", std::wstring()}) {
+TEST_F(DeletionPolicyTest, RefusesPathsThatCannotBeResolvedOrAreNotFullyQualified) {
+    for (const std::wstring& path : {vendor + L"\\missing", vendor + L"\\missing\\deeper"}) {
         const std::string text = verdict_text(path);
         EXPECT_TRUE(text.starts_with("无法解析路径：")) << text;
         EXPECT_TRUE(text.ends_with(")") && text.find("(os error ") != std::string::npos) << text;
     }
     const force::PathVerdict nul = check_deletable_path(std::string("C:\\windows\0\\x", 14));
     EXPECT_EQ(nul.refusal(), "无法解析路径：" + platform::system_error_text(ERROR_INVALID_NAME));
+    EXPECT_EQ(verdict_text(L""), "「」不是完整路径，已拒绝操作");
 }
 
-TEST_F(DeletionPolicyTest, RootsAreReadAfreshOnEveryCall) {
-    const std::string local = platform::from_wide(base) + "\\Users\\Bob\\AppData\\Local";
-    EXPECT_EQ(force::allowed_roots(),
-              (std::vector<std::string>{platform::from_wide(base) + "\\Program Files", "C:\\ProgramData",
-                                        local, platform::from_wide(base) + "\\Users\\Bob\\AppData\\Roaming",
-                                        local + "\\Low"}));
-    EXPECT_EQ(verdict_text(base + L"\\Users\\Bob\\AppData\\Roaming\\App"), "pass");
+// The roots come from the system's own registration: an environment variable pointing elsewhere
+// widens nothing, and a root that is a drive root would never count.
+TEST_F(DeletionPolicyTest, RootsComeFromTheSystemNotTheEnvironment) {
+    const std::vector<std::string> expected = {
+        "C:\\Program Files",        "C:\\Program Files (x86)",    "C:\\ProgramData",
+        platform::from_wide(local), platform::from_wide(roaming), platform::from_wide(local) + "\\Low"};
+    EXPECT_EQ(force::allowed_roots(), expected);
 
-    SetEnvironmentVariableW(L"APPDATA", L"");
-    set_env(L"LOCALAPPDATA", L"C:\\Elsewhere\\");
-    EXPECT_EQ(force::allowed_roots(),
-              (std::vector<std::string>{platform::from_wide(base) + "\\Program Files", "C:\\ProgramData",
-                                        "C:\\Elsewhere\\", "C:\\Elsewhere\\Low"}));
-    EXPECT_EQ(verdict_text(base + L"\\Users\\Bob\\AppData\\Roaming\\App"),
-              "「Users」下的用户目录不在允许范围内，已拒绝操作");
+    SetEnvironmentVariableW(L"ProgramData", L"C:\\");
+    SetEnvironmentVariableW(L"APPDATA", L"C:\\");
+    EXPECT_EQ(force::allowed_roots(), expected);
+    EXPECT_EQ(verdict_text(depth_base + L"\\b\\c\\d\\e"), "路径层级过深（5 层），已拒绝操作");
+    EXPECT_EQ(verdict_text(profile + L"\\Contacts\\PimbelApp"),
+              "「users」下的用户目录不在允许范围内，已拒绝操作");
+    SetEnvironmentVariableW(L"APPDATA", roaming.c_str());
 
     const auto drives = force::fixed_drive_roots();
     EXPECT_TRUE(std::is_sorted(drives.begin(), drives.end()));
     EXPECT_NE(std::find(drives.begin(), drives.end(), "C:\\"), drives.end());
-    EXPECT_NE(std::find(drives.begin(), drives.end(), "Z:\\"), drives.end());
+}
+
+// Documents moved to a folder outside the profile, through the shell's own registration: that folder
+// and every folder holding it are refused; folders beside it are not.
+TEST_F(DeletionPolicyTest, UserFoldersAreProtectedWhereverTheyLive) {
+    const auto saved =
+        platform::read_string_value(platform::open_key(HKEY_CURRENT_USER, shell_folders).get(), L"Personal");
+    set_string(HKEY_CURRENT_USER, shell_folders, L"Personal", relocated + L"\\Docs", REG_EXPAND_SZ);
+    const std::string documents = platform::known_folder_path(FOLDERID_Documents).value_or("");
+    const std::string relocated_docs = verdict_text(relocated + L"\\Docs");
+    const std::string relocated_parent = verdict_text(relocated);
+    const std::string beside = verdict_text(relocated + L"\\Other");
+    const std::string inside = verdict_text(relocated + L"\\Docs\\Old");
+    set_string(HKEY_CURRENT_USER, shell_folders, L"Personal", platform::to_wide(saved.value_or("")),
+               REG_EXPAND_SZ);
+
+    ASSERT_EQ(documents, platform::from_wide(relocated) + "\\Docs");
+    EXPECT_EQ(relocated_docs, held("Docs"));
+    EXPECT_EQ(relocated_parent, held("PimbelRelocated"));
+    EXPECT_EQ(beside, "pass");
+    EXPECT_EQ(inside, "pass");
+}
+
+// Wine's profile links its Desktop into the host's home folder: judged on where it leads, that
+// folder is the user's Desktop, never something to delete. (Only judged here: nothing is deleted.)
+TEST_F(DeletionPolicyTest, TheProfileDesktopIsRefusedWhereverItLeads) {
+    const std::string desktop = platform::from_wide(known(FOLDERID_Desktop));
+    const auto canonical = platform::canonical_path(desktop);
+    const std::string target =
+        std::string(core::path_file_name(force::display_path(canonical ? *canonical : "")).value_or(""));
+    const std::string text = verdict_text(known(FOLDERID_Desktop));
+    // A real Desktop folder below the profile meets the user-folder component rule first.
+    EXPECT_TRUE(text == held(target) || text == "「users」下的用户目录不在允许范围内，已拒绝操作") << text;
+    EXPECT_FALSE(check_deletable_path(platform::from_wide(profile)).passed());
 }
 
 TEST_F(DeletionPolicyTest, InsideRootCanonicalisesTheRoot) {
-    const std::string app = "\\\\?\\C:\\pimbel-policy\\Program Files\\Vendor\\App";
-    EXPECT_TRUE(force::is_inside_root(app, "c:\\PIMBEL-POLICY\\program files"));
+    const std::string app = "\\\\?\\C:\\Program Files\\PimbelVendor\\App";
+    EXPECT_TRUE(force::is_inside_root(app, "c:\\PROGRAM FILES"));
     EXPECT_TRUE(force::is_inside_root(app, "C:\\"));
-    EXPECT_FALSE(force::is_inside_root(app, "C:\\pimbel-policy\\Program Files\\Vendor\\App"));
-    EXPECT_FALSE(force::is_inside_root(app, "C:\\pimbel-policy\\no such root"));
-    EXPECT_FALSE(force::is_inside_root(app, "C:\\pimbel-policy\\Program"));
+    EXPECT_FALSE(force::is_inside_root(app, "C:\\Program Files\\PimbelVendor\\App"));
+    EXPECT_FALSE(force::is_inside_root(app, "C:\\Program Files\\no such root"));
+    EXPECT_FALSE(force::is_inside_root(app, "C:\\Program"));
 }
 
 } // namespace

@@ -170,16 +170,10 @@ TEST_F(ForceUninstallTest, ABusyFolderSurvivesThreeRoundsWhileTheKeyGoes) {
     make_dirs(holder_folder);
     ASSERT_TRUE(CopyFileW((exe_folder() + L"\\file_holder.exe").c_str(),
                           (holder_folder + L"\\holder.exe").c_str(), FALSE));
-    const Child holder(L"\"" + holder_folder + L"\\holder.exe\" \"" + busy + L"\\sub\\held.bin\"");
-    for (int i = 0; i < 250; ++i) {
-        const platform::unique_file probe(CreateFileW((busy + L"\\sub\\held.bin").c_str(), DELETE,
-                                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                                      nullptr, OPEN_EXISTING, 0, nullptr));
-        if (!probe && GetLastError() == ERROR_SHARING_VIOLATION) {
-            break;
-        }
-        Sleep(20);
-    }
+    const platform::unique_handle held(CreateEventW(nullptr, TRUE, FALSE, L"pimbel-force-held"));
+    const Child holder(L"\"" + holder_folder + L"\\holder.exe\" \"" + busy +
+                       L"\\sub\\held.bin\" pimbel-force-held");
+    ASSERT_EQ(WaitForSingleObject(held.get(), 60000), WAIT_OBJECT_0) << "the helper does not hold the file";
 
     DevhostClient client;
     list(client);

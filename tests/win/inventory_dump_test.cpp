@@ -56,6 +56,19 @@ TEST_F(DumpTest, OptionIsExactAndAcceptedInAnyPosition) {
     EXPECT_NE(upper.err.find("澄岚无法运行："), std::string::npos);
 }
 
+TEST_F(DumpTest, SkipsSubkeysWhoseNameHoldsANul) {
+    // Opened by its name, 'App\0x' would be read (and later deleted) as its sibling 'App'.
+    str(hkcu, L"App", L"DisplayName", L"App");
+    str(hkcu, L"App", L"UninstallString", L"u.exe");
+    const std::wstring with_nul(L"App\0x", 5);
+    create_key_with_raw_name(hkcu.root, hkcu.path, with_nul);
+    const ProcessOutput result = dump(L"--dump-programs");
+    delete_key_with_raw_name(hkcu.root, hkcu.path, with_nul);
+    EXPECT_EQ(result.exit_code, 0u);
+    EXPECT_TRUE(result.out.starts_with("[\n  {\n    \"id\": \"hkcu:App\",\n")) << result.out;
+    EXPECT_EQ(result.out.find("\"id\"", 11), std::string::npos) << result.out;
+}
+
 TEST_F(DumpTest, SeededLocationsDumpExactly) {
     // hklm64, in the order Wine enumerates (names sort case-insensitively).
     str(hklm64, L"A-Expand", L"DisplayName", L"Expand App");

@@ -49,6 +49,24 @@ TEST(Registry, ReadsValuesLargerThanTheFirstBuffer) {
     testing::delete_key_tree(HKEY_CURRENT_USER, path);
 }
 
+TEST(Registry, ANameHoldingANulNeverOpensItsSibling) {
+    testing::require_wine();
+    const std::wstring path = L"Software\\PimbelCleanTests\\Nul";
+    testing::delete_key_tree(HKEY_CURRENT_USER, path);
+    testing::set_string(HKEY_CURRENT_USER, path + L"\\App", L"Which", L"sibling");
+    const std::wstring with_nul(L"App\0x", 5);
+    testing::create_key_with_raw_name(HKEY_CURRENT_USER, path, with_nul);
+
+    const unique_hkey parent = open_key(HKEY_CURRENT_USER, path);
+    ASSERT_TRUE(parent);
+    EXPECT_EQ(enum_subkey_names(parent.get()), (std::vector<std::wstring>{L"App", with_nul}));
+    EXPECT_FALSE(open_key(parent.get(), with_nul));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_NAME));
+    EXPECT_TRUE(open_key(parent.get(), L"App"));
+    testing::delete_key_with_raw_name(HKEY_CURRENT_USER, path, with_nul);
+    testing::delete_key_tree(HKEY_CURRENT_USER, path);
+}
+
 TEST(Environment, UnsetAndEmptyVariables) {
     SetEnvironmentVariableW(L"PIMBEL_EMPTY", L"");
     SetEnvironmentVariableW(L"PIMBEL_UNSET", nullptr);

@@ -51,6 +51,9 @@ export async function cleanItems(ids, {createRestorePoint, onStep = () => {}}) {
     } catch (err) {
         throw errText(err);
     }
+    // Without one answer per item nothing can be counted as cleaned, nor the history marked.
+    if (!Array.isArray(answers))
+        throw '清理未返回结果';
     return {...cleanSummary(answers), restoreError};
 }
 

@@ -24,7 +24,10 @@ import {data} from '../state.js';
 import {alive, part} from './progress.js';
 import {showResult} from './result.js';
 
-/** Hooks of the demo scan; the page's debugging handle lets tests choose what it finds. */
+/**
+ * Hooks of the demo scan (`scan(job)` answers items or a promise of them); the page's debugging
+ * handle lets tests choose what it finds and when.
+ */
 export const demoHooks = {
     scan : demoScanItems
 };
@@ -54,7 +57,7 @@ async function scanStep(flow) {
     if (!inShell) {
         await wait(flow, DEMO_SCAN_MS);
         for (const job of okJobs)
-            for (const it of demoHooks.scan(job))
+            for (const it of await demoHooks.scan(job))
                 items.push({...it, job : job.name});
     } else {
         for (const job of okJobs) {

@@ -14,6 +14,7 @@
 #include "store/history.h"
 #include "support/devhost_client.h"
 #include "support/file_tree.h"
+#include "support/installers.h"
 #include "support/sandbox.h"
 #include "support/shortcut_bytes.h"
 #include "support/uninstall_keys.h"
@@ -54,6 +55,9 @@ const std::vector<std::string> fixture_folders = {
     desktop + "\\pimbel",
     start_menu + "\\pimbel",
     roaming + "\\PimbelUninstaller",
+    roaming + "\\PimbelFixture Leftovers",
+    start_menu + "\\PimbelFixture Leftovers",
+    program_files + "\\PimbelFixture Leftovers",
 };
 
 const std::vector<std::wstring> fixture_keys = {
@@ -69,7 +73,7 @@ const std::vector<std::wstring> fixture_machine_keys = {
 
 void remove_fixtures() {
     for (const std::string& folder : fixture_folders) {
-        (void)platform::remove_tree(folder);
+        (void)platform::RemovalTarget::open(folder).remove();
     }
     for (const std::wstring& key : fixture_keys) {
         delete_key_tree(HKEY_CURRENT_USER, key);
@@ -361,6 +365,40 @@ TEST_F(LeftoverScanTest, DeadShortcutsAreJudgedOnlyOnPresentDrivesAndFourLevelsD
     EXPECT_EQ(paths,
               (std::vector<std::string>{l3 + "\\level4.lnk", base + "\\UPPER.LNK", base + "\\dead.lnk"}));
     EXPECT_EQ(groups[0]["fileCount"], 3);
+}
+
+TEST_F(LeftoverScanTest, ARealProgramLeavesExactlyItsLeftoversAfterItsUninstaller) {
+    // A real NSIS installer; its uninstaller removes the install folder and the Uninstall entry
+    // and leaves an AppData folder, a key and a Start-menu shortcut to the removed program.
+    install_fixture("leftovers");
+    const std::string id = "hklm64:PimbelFixtureLeftovers";
+    std::string install_folder;
+    for (const Json& program : result("list_programs")) {
+        if (program["id"] == id) {
+            install_folder = program["installLocation"];
+        }
+    }
+    ASSERT_FALSE(install_folder.empty());
+    ASSERT_TRUE(exists(wide(install_folder)));
+
+    const Json uninstalled = result("run_uninstall", {{"id", id}, {"preferQuiet", true}});
+    ASSERT_EQ(uninstalled["exitCode"], 0) << uninstalled.dump();
+    ASSERT_FALSE(exists(wide(install_folder)));
+    result("record_uninstall", {{"id", id}, {"cleaned", false}});
+
+    const std::vector<std::string> expected = {
+        line(roaming + "\\PimbelFixture Leftovers", "low", 0, 1),
+        line("HKEY_CURRENT_USER\\Software\\PimbelFixture Leftovers", "low", 0, 1),
+    };
+    EXPECT_EQ(summary(result("scan_leftovers", {{"id", id}})), expected);
+
+    const Json groups = result("scan_all_leftovers");
+    ASSERT_EQ(groups.size(), 2u) << groups.dump(2);
+    EXPECT_EQ(groups[0]["id"], "hist:PimbelFixture Leftovers");
+    EXPECT_EQ(summary(groups[0]["items"]), expected);
+    EXPECT_EQ(summary(groups[1]["items"]),
+              (std::vector<std::string>{
+                  line(start_menu + "\\PimbelFixture Leftovers\\PimbelFixture Leftovers.lnk", "low", 1, 1)}));
 }
 
 } // namespace

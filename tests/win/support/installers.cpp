@@ -13,6 +13,11 @@
 namespace pimbel::testing {
 
 std::wstring installer_path(std::string_view name) {
+    // A sealed prefix has no Z: drive; its runner copies the installers beside the test.
+    const std::wstring beside = exe_folder() + L"\\installers\\" + platform::to_wide(name) + L"-setup.exe";
+    if (GetFileAttributesW(beside.c_str()) != INVALID_FILE_ATTRIBUTES) {
+        return beside;
+    }
     std::string path = std::string("Z:") + PIMBEL_INSTALLERS_DIR + "/" + std::string(name) + "-setup.exe";
     std::replace(path.begin(), path.end(), '/', '\\');
     return platform::to_wide(path);

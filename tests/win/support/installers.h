@@ -7,7 +7,8 @@
 
 namespace pimbel::testing {
 
-// "pause", "leftovers" or "farewell".
+// "pause", "leftovers" or "farewell": from an "installers" folder beside the test when there is
+// one, otherwise from the build folder through Wine's Z: drive.
 std::wstring installer_path(std::string_view name);
 
 // Runs the installer silently and waits for it; a failure aborts the test program.

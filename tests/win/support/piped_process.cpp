@@ -23,7 +23,8 @@ PipedProcess::PipedProcess(const std::wstring& command_line) {
         platform::StandardHandles{child_input.get(), child_output.get(), GetStdHandle(STD_ERROR_HANDLE)};
     auto started = platform::start_process(start);
     if (!started) {
-        std::fprintf(stderr, "cannot start child process (error %u)\n", static_cast<unsigned>(started.error()));
+        std::fprintf(stderr, "cannot start child process (error %u)\n",
+                     static_cast<unsigned>(started.error()));
         std::abort();
     }
     process_ = std::move(started->process);

@@ -1,5 +1,7 @@
 #include "support/sandbox.h"
 
+#include <winternl.h>
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -88,6 +90,56 @@ void set_dword(HKEY root, const std::wstring& path, const std::wstring& name, DW
     set_value(root, path, name, REG_DWORD,
               {static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8),
                static_cast<std::uint8_t>(value >> 16), static_cast<std::uint8_t>(value >> 24)});
+}
+
+namespace {
+
+template <typename Function> Function ntdll_function(const char* name) {
+    const auto function = reinterpret_cast<Function>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), name)));
+    if (function == nullptr) {
+        std::abort();
+    }
+    return function;
+}
+
+// Opens or creates the subkey `name` of the key at `path` through the native call, which takes the
+// name with its length.
+HKEY raw_named_key(HKEY root, const std::wstring& path, const std::wstring& name) {
+    require_wine();
+    using NtCreateKey =
+        LONG(NTAPI*)(HANDLE*, ACCESS_MASK, OBJECT_ATTRIBUTES*, ULONG, UNICODE_STRING*, ULONG, ULONG*);
+    unique_hkey parent;
+    if (RegCreateKeyExW(root, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, parent.put(), nullptr) !=
+        ERROR_SUCCESS) {
+        std::abort();
+    }
+    std::wstring units = name;
+    const auto bytes = static_cast<USHORT>(units.size() * sizeof(wchar_t));
+    UNICODE_STRING object_name{bytes, bytes, units.data()};
+    OBJECT_ATTRIBUTES attributes{};
+    attributes.Length = sizeof attributes;
+    attributes.RootDirectory = parent.get();
+    attributes.ObjectName = &object_name;
+    attributes.Attributes = OBJ_CASE_INSENSITIVE;
+    HANDLE key = nullptr;
+    if (ntdll_function<NtCreateKey>("NtCreateKey")(&key, KEY_ALL_ACCESS, &attributes, 0, nullptr, 0,
+                                                   nullptr) < 0) {
+        std::abort();
+    }
+    return static_cast<HKEY>(key);
+}
+
+} // namespace
+
+void create_key_with_raw_name(HKEY root, const std::wstring& path, const std::wstring& name) {
+    unique_hkey key(raw_named_key(root, path, name));
+}
+
+void delete_key_with_raw_name(HKEY root, const std::wstring& path, const std::wstring& name) {
+    using NtDeleteKey = LONG(NTAPI*)(HANDLE);
+    unique_hkey key(raw_named_key(root, path, name));
+    ntdll_function<NtDeleteKey>("NtDeleteKey")(key.get());
 }
 
 ProcessOutput run_process(const std::wstring& command_line) {

@@ -30,6 +30,12 @@ void set_string(HKEY root, const std::wstring& path, const std::wstring& name, c
                 DWORD type = REG_SZ);
 void set_dword(HKEY root, const std::wstring& path, const std::wstring& name, DWORD value);
 
+// Creates the subkey `name` below the key at `path`, the name taken with its exact length, so it may
+// hold a NUL, which the W functions cannot express.
+// Deletes it again (the tree deletions by name cannot reach it).
+void create_key_with_raw_name(HKEY root, const std::wstring& path, const std::wstring& name);
+void delete_key_with_raw_name(HKEY root, const std::wstring& path, const std::wstring& name);
+
 struct ProcessOutput {
     DWORD exit_code = 0;
     std::string out; // raw bytes of standard output
