@@ -23,7 +23,8 @@ if [ -z "${PIMBEL_DEVHOST:-}" ]; then
     devhost=build/windows/bin/PimbelClean-devhost.exe
     if [ -f "$devhost" ]; then
         prefix=build/windows/live-prefix
-        trap 'tools/wine-prefix stop "$prefix"' EXIT
+        views_prefix=build/windows/views-prefix
+        trap 'tools/wine-prefix stop "$prefix"; tools/wine-prefix stop "$views_prefix"' EXIT
         tools/wine-prefix start "$prefix"
         tests/e2e/wine-programs.sh "$prefix" seed
         PIMBEL_SEEDED_NAMES=$(tests/e2e/wine-programs.sh "$prefix" names) \
@@ -32,6 +33,10 @@ if [ -z "${PIMBEL_DEVHOST:-}" ]; then
         PIMBEL_DEVHOST="tools/wine-run $prefix $devhost" node --test tests/e2e/live-flows.test.mjs || status=1
         PIMBEL_EDIT_PROGRAMS="tests/e2e/wine-programs.sh $prefix" \
             PIMBEL_DEVHOST="tools/wine-run $prefix $devhost" node --test tests/e2e/live-journey.test.mjs || status=1
+        # The leftover, startup and settings views write files and keys: a sealed prefix of their own.
+        tools/wine-prefix start "$views_prefix" sealed
+        PIMBEL_VIEWS_PREFIX=$(realpath "$views_prefix") \
+            PIMBEL_DEVHOST="tools/wine-run $views_prefix $devhost" node --test tests/e2e/live-views.test.mjs || status=1
     else
         echo "live tests against the devhost skipped: $devhost is not built (./x build)" >&2
     fi

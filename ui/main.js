@@ -3,6 +3,7 @@
 
 import {call, errText, inShell, onHostNotice} from './backend/api.js';
 import {sampleLeftovers, sampleStartup} from './backend/demo-data.js';
+import {demoOverrides} from './backend/demo.js';
 import {initHistoryDialog} from './components/history-dialog.js';
 import {confirmDialog, initModal} from './components/modal.js';
 import {toast} from './components/toast.js';
@@ -56,6 +57,8 @@ function publishDebugHandle() {
         get settings() { return data.settings; },
         /** What the simulated leftover scan and forced preview answer: `scan(job)`, `preview(job)`. */
         demo : demoFlowHooks,
+        /** Replaces demo answers: `demoAnswers.set('clean_leftovers', (args) => …)`. */
+        demoAnswers : demoOverrides,
         /** Takes `InstalledProgram` records as `list_programs` would answer and shows them. */
         loadPrograms(list) {
             adoptProgramList(list);

@@ -82,40 +82,40 @@ test(
         await page.waitForSelector('text=正在扫描残留文件与注册表项…', {timeout : 10000});
         assert.equal(await page.evaluate(() => window.__logLines), 7);
         await releaseDemoScan(page);
-        await page.waitForSelector('#loItems');
+        await page.waitForSelector('#stepItems');
 
         // The leftover list: tiles, high-confidence items ticked, the low one not.
         assert.equal(await text(page, '.lo-head'), '扫描完成，共发现 4 项残留，请确认清理范围');
         assert.deepEqual(await texts(page, '.tile b'), [ '84 个', '3 个', '12 项' ]);
-        const ticks = () => page.$$eval('#loItems [data-item]', (els) => els.map((e) => e.checked));
+        const ticks = () => page.$$eval('#stepItems [data-item]', (els) => els.map((e) => e.checked));
         assert.deepEqual(await ticks(), [ true, true, false, true ]);
-        assert.equal(await page.$eval('#loItems .lo-item:nth-child(3) .chip.high',
+        assert.equal(await page.$eval('#stepItems .lo-item:nth-child(3) .chip.high',
                                       (e) => [e.textContent, e.title].join('|')),
                      '低置信|按名称匹配，请确认后再勾选');
-        assert.deepEqual(await texts(page, '#loItems .lo-item span.chip:first-of-type'),
+        assert.deepEqual(await texts(page, '#stepItems .lo-item span.chip:first-of-type'),
                          [ '文件夹', '文件夹', '文件夹', '注册表' ]);
-        assert.equal(await text(page, '#btnClean'), '清理残留（21 MB）');
-        assert.equal(await page.$eval('#loAll', (b) => b.checked), true);
+        assert.equal(await text(page, '#stepClean'), '清理残留（21 MB）');
+        assert.equal(await page.$eval('#stepAll', (b) => b.checked), true);
 
         // Select-all unticks every high item and leaves low ones alone; one tick makes it mixed.
-        await page.click('#loAll');
+        await page.click('#stepAll');
         assert.deepEqual(await ticks(), [ false, false, false, false ]);
-        assert.equal(await page.$eval('#btnClean', (b) => b.disabled), true);
-        await page.click('#loItems .lo-item:nth-child(1) input');
-        assert.deepEqual(await page.$eval('#loAll', (b) => [b.checked, b.indeterminate]), [ false, true ]);
-        await page.click('#loItems .lo-item:nth-child(3) input'); // the low one, by hand
-        await page.click('#loAll');
+        assert.equal(await page.$eval('#stepClean', (b) => b.disabled), true);
+        await page.click('#stepItems .lo-item:nth-child(1) input');
+        assert.deepEqual(await page.$eval('#stepAll', (b) => [b.checked, b.indeterminate]), [ false, true ]);
+        await page.click('#stepItems .lo-item:nth-child(3) input'); // the low one, by hand
+        await page.click('#stepAll');
         assert.deepEqual(await ticks(), [ true, true, true, true ]);
 
         // The cleaning question; cancel returns to the list unchanged.
-        await page.click('#btnClean');
+        await page.click('#stepClean');
         assert.equal(await text(page, '.dlg-title'), '确认清理残留');
         assert.equal(
             await page.$eval('.confirm-msg', (e) => e.innerText),
             '将清理 4 项，预计释放 22 MB。\n其中 1 项为按名称匹配（低置信度），请确认这些路径确实属于已卸载的程序。\n清理前会创建系统还原点。');
         await page.click('[data-confirm="no"]');
         assert.deepEqual(await ticks(), [ true, true, true, true ]);
-        await page.click('#btnClean');
+        await page.click('#stepClean');
         await page.click('[data-confirm="yes"]');
 
         // The result: all three steps done, the figures, then the history and "前往残留清理".
@@ -190,15 +190,15 @@ test('leftover step: skipped when autoScanLeftover is off; only low-confidence i
          await selectRow(page, '腾讯会议');
          await page.click('[data-dact="uninstall"]');
          await page.click('[data-act="startProgress"]');
-         await page.waitForSelector('#loItems', {timeout : 6000});
+         await page.waitForSelector('#stepItems', {timeout : 6000});
          assert.equal(await text(page, '.foot-hint'), '未开启还原点保护（可在「设置 → 卸载行为」中开启）');
-         assert.deepEqual(await texts(page, '#loItems .lo-item span.chip:first-of-type'),
+         assert.deepEqual(await texts(page, '#stepItems .lo-item span.chip:first-of-type'),
                           [ '文件夹', '文件' ]);
-         assert.equal(await page.$eval('#btnClean', (b) => b.disabled), true);
-         await page.click('#loAll');
-         assert.deepEqual(await page.$$eval('#loItems input, #loAll', (els) => els.map((e) => e.checked)),
+         assert.equal(await page.$eval('#stepClean', (b) => b.disabled), true);
+         await page.click('#stepAll');
+         assert.deepEqual(await page.$$eval('#stepItems input, #stepAll', (els) => els.map((e) => e.checked)),
                           [ false, false, false ]);
-         assert.equal(await page.$eval('#btnClean', (b) => b.disabled), true);
+         assert.equal(await page.$eval('#stepClean', (b) => b.disabled), true);
          await page.click('[data-act="skipClean"]');
          assert.equal(await text(page, '.result-text'), '已跳过残留清理，可稍后在「残留清理」页面处理。');
          // "后台运行"-style closes of a demo flow end it with the common close toast.
@@ -222,7 +222,7 @@ test('a batch of three runs in order, scans all three and keeps batch mode after
     assert.match(await text(page, '.info-box'), /，逐个执行。/);
     await page.click('[data-act="startProgress"]');
     const titles = new Set();
-    for (let i = 0; i < 80 && !(await page.$('#loItems')); i++) {
+    for (let i = 0; i < 80 && !(await page.$('#stepItems')); i++) {
         const t = await page.$('#realTitle');
         if (t)
             titles.add(await t.textContent());
@@ -230,7 +230,7 @@ test('a batch of three runs in order, scans all three and keeps batch mode after
     }
     assert.deepEqual([...titles ].filter((t) => /（\d\/3）$/.test(t)),
                      names.slice(0, 3).map((n, i) => `正在卸载 ${n}（${i + 1}/3）`));
-    await page.waitForSelector('#loItems');
+    await page.waitForSelector('#stepItems');
     assert.equal(await text(page, '.lo-head'), '扫描完成，共发现 12 项残留，请确认清理范围');
     await page.click('[data-act="skipClean"]');
     assert.equal(await text(page, '.dlg-title'), '3 个程序已卸载完成');
@@ -270,7 +270,7 @@ test(
         assert.equal(await go(), false);
         await page.click('#btnForceGo');
         assert.equal(await text(page, '#realTitle'), '正在强制卸载 7-Zip 24.08 (x64)');
-        await page.waitForSelector('#loItems', {timeout : 6000});
+        await page.waitForSelector('#stepItems', {timeout : 6000});
         await page.click('[data-act="skipClean"]');
         assert.equal(await text(page, '.dlg-title'), '「7-Zip 24.08 (x64)」已强制卸载');
         // Only the registry entry was chosen: nothing measured was freed.
@@ -332,7 +332,7 @@ test('markup, quotes and long unbroken texts from the back end stay text in ever
     assert.equal(await width(), 552);
     await page.click('#fpAck');
     await page.click('#btnForceGo');
-    await page.waitForSelector('#loItems', {timeout : 6000});
+    await page.waitForSelector('#stepItems', {timeout : 6000});
     assert.equal(await width(), 552);
     assert.ok((await texts(page, '.lo-path')).includes(`C:\\${evil}`));
     await page.click('[data-act="skipClean"]');

@@ -143,7 +143,7 @@ test('standard journey: run, record, scan, restore point, clean, mark, history, 
              await select(page, 'Alpha 编辑器');
              await page.click('[data-dact="uninstall"]');
              await page.dblclick('[data-act="startProgress"]');
-             await page.waitForSelector('#loItems');
+             await page.waitForSelector('#stepItems');
              assert.deepEqual(app.cmds().filter((c) => c === 'run_uninstall'), [ 'run_uninstall' ],
                               'one run for a double click');
              assert.deepEqual(app.calls.slice(app.cmds().indexOf('run_uninstall'))
@@ -153,9 +153,9 @@ test('standard journey: run, record, scan, restore point, clean, mark, history, 
                                   'record_uninstall {"id":"hkcu:Alpha","cleaned":false}',
                                   'scan_leftovers {"id":"hkcu:Alpha"}',
                               ]);
-             assert.deepEqual(await page.$$eval('#loItems [data-item]', (els) => els.map((e) => e.checked)),
+             assert.deepEqual(await page.$$eval('#stepItems [data-item]', (els) => els.map((e) => e.checked)),
                               [ true, true, false ]);
-             await page.click('#btnClean');
+             await page.click('#stepClean');
              await page.click('[data-confirm="yes"]');
              await page.waitForSelector('.figs');
              const after = app.calls.slice(app.cmds().indexOf('create_restore_point'));
@@ -375,12 +375,12 @@ test('failed and empty answers end in their texts', {skip}, async () => {
 
         await page.click('[data-dact="uninstall"]');
         await page.click('[data-act="startProgress"]');
-        await page.waitForSelector('#loItems');
-        await page.click('#btnClean');
+        await page.waitForSelector('#stepItems');
+        await page.click('#stepClean');
         await page.click('[data-confirm="yes"]');
         await waitToast(page, '清理失败：残留清理失败：拒绝访问');
-        await page.waitForSelector('#loItems');
-        assert.equal(await page.$eval('#btnClean', (b) => b.disabled), false);
+        await page.waitForSelector('#stepItems');
+        assert.equal(await page.$eval('#stepClean', (b) => b.disabled), false);
         await page.click('[data-act="skipClean"]');
         await page.click('[data-act="showHistory"]');
         await waitToast(page, '读取卸载历史失败：历史文件损坏');

@@ -57,16 +57,16 @@ test('journey on the real installer fixture: uninstall, leftovers found and clea
              await page.click(`#rows .row:has-text("${name}")`);
              await page.click('[data-dact="uninstall"]');
              await page.click('[data-act="startProgress"]');
-             await page.waitForSelector('#loItems', {timeout : 120000});
+             await page.waitForSelector('#stepItems', {timeout : 120000});
              s = journeyState();
              assert.equal(s.fixtureDir || s.fixtureEntry, false,
                           'the uninstaller removed its folder and entry');
              const items = await page.$$eval(
-                 '#loRows .lo-item', (rows) => rows.map((r, i) => ({
-                                                            i,
-                                                            path : r.querySelector('.lo-path').textContent,
-                                                            on : r.querySelector('input').checked,
-                                                        })));
+                 '#stepRows .lo-item', (rows) => rows.map((r, i) => ({
+                                                              i,
+                                                              path : r.querySelector('.lo-path').textContent,
+                                                              on : r.querySelector('input').checked,
+                                                          })));
              const appData = items.find((it) => /AppData\\Roaming\\PimbelFixture Leftovers$/i.test(it.path));
              const key = items.find((it) => /Software\\PimbelFixture Leftovers$/i.test(it.path));
              assert.ok(appData && key, JSON.stringify(items));
@@ -74,8 +74,8 @@ test('journey on the real installer fixture: uninstall, leftovers found and clea
              // Tick the two by hand when the scan rated them low.
              for (const it of [appData, key])
                  if (!it.on)
-                     await page.click(`#loRows .lo-item:nth-child(${it.i + 1}) input`);
-             await page.click('#btnClean');
+                     await page.click(`#stepRows .lo-item:nth-child(${it.i + 1}) input`);
+             await page.click('#stepClean');
              assert.equal(await text(page, '.dlg-title'), '确认清理残留');
              await page.click('[data-confirm="yes"]');
              await page.waitForSelector('.figs', {timeout : 120000});
@@ -108,7 +108,7 @@ test('an uninstaller exiting with 3 still reaches the leftover step and a finish
              await page.click('#rows .row:has-text("Journey 工具")');
              await page.click('[data-dact="uninstall"]');
              await page.click('[data-act="startProgress"]');
-             await page.waitForSelector('#loItems, .big-ok', {timeout : 120000});
+             await page.waitForSelector('#stepItems, .big-ok', {timeout : 120000});
              const s = journeyState();
              assert.equal(s.programDir || s.uninstallKey, false,
                           'the uninstaller removed its folder and key');
@@ -183,7 +183,7 @@ test('forced removal of a program without uninstaller while a process runs from 
              if (await page.$('#fpAck'))
                  await page.click('#fpAck');
              await page.click('#btnForceGo');
-             await page.waitForSelector('#loItems, .big-ok', {timeout : 120000});
+             await page.waitForSelector('#stepItems, .big-ok', {timeout : 120000});
              const s = journeyState();
              assert.equal(s.forcedDir || s.forcedKey, false, 'the folder and the Uninstall key are gone');
              assert.equal(await exited(runner, 15000), true, 'the running program was ended');

@@ -59,9 +59,9 @@ test('screenshots of the main views and the uninstall flows', async () => {
     await page.waitForSelector('text=正在扫描残留文件与注册表项…', {timeout : 10000});
     await shot('09-flow-scan');
     await releaseDemoScan(page);
-    await page.waitForSelector('#loItems');
+    await page.waitForSelector('#stepItems');
     await shot('10-flow-leftovers');
-    await page.click('#btnClean');
+    await page.click('#stepClean');
     await shot('11-flow-clean-confirm');
     await page.click('[data-confirm="yes"]');
     await page.waitForSelector('.figs');
@@ -111,5 +111,58 @@ test('screenshots of the main views and the uninstall flows', async () => {
     await page.waitForSelector('.big-ok', {timeout : 10000});
     await page.evaluate(() => document.querySelector('#toastWrap').replaceChildren());
     await shot('18-flow-nothing-found');
+    await page.close();
+});
+
+test('screenshots of the leftover, startup and settings dialogs', async () => {
+    const page = await browser.context.newPage();
+    await page.goto(server.url);
+    await page.waitForFunction(() => document.querySelectorAll('#rows .row').length === 18);
+    const shot = async (name) => {
+        await page.evaluate(() => document.querySelector('#toastWrap').replaceChildren());
+        await page.waitForTimeout(350);
+        await page.screenshot({path : `${SHOT_DIR}${name}.png`});
+    };
+    const closeDialog = () => page.click('.dlg [data-confirm="no"], .dlg-foot [data-act="closeModal"]');
+
+    await page.click('.nav-btn[data-view="leftover"]');
+    await page.click('.lo-grp:nth-child(3) .lo-ghead .pname');
+    await page.evaluate(() => document.querySelector('#content').scrollTo(0, 400));
+    await shot('09-leftover-open-group');
+    await page.click('#btnClean');
+    await shot('10-leftover-clean-confirm');
+    await closeDialog();
+
+    await page.click('.nav-btn[data-view="startup"]');
+    await page.click('#startupRows .st-row:nth-child(2) .st-del');
+    await shot('11-startup-remove-confirm');
+    await closeDialog();
+
+    await page.click('.nav-btn[data-view="settings"]');
+    await page.evaluate(() => document.querySelector('#content').scrollTo(0, 10000));
+    await shot('12-settings-bottom');
+    await page.click('#btnUpdateHelp');
+    await shot('13-settings-update-help');
+    await closeDialog();
+    await page.click('#btnIgnore');
+    await page.fill('#ignoreText', 'D:\\Games\\Old\nHKEY_CURRENT_USER\\Software\\Old');
+    await shot('14-settings-ignore-list');
+    await closeDialog();
+    await page.click('#btnClearHis');
+    await shot('15-settings-clear-history');
+    await closeDialog();
+    await page.evaluate(() => {
+        window.appDebug.demoAnswers.set('check_update',
+                                        () => ({
+                                            hasUpdate : true,
+                                            current : '2.0.0',
+                                            latest : '2.1.0',
+                                            url : 'https://updates.example/PimbelClean-2.1.0.exe',
+                                            notes : '修复若干问题\n界面细节调整',
+                                        }));
+    });
+    await page.click('#btnUpdate');
+    await page.waitForSelector('.dlg .confirm-msg');
+    await shot('16-update-offer');
     await page.close();
 });

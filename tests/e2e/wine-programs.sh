@@ -24,12 +24,7 @@ hklm32='HKEY_LOCAL_MACHINE\SOFTWARE\WOW6432Node\Microsoft\Windows\CurrentVersion
 hkcu='HKEY_CURRENT_USER\SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall'
 hkcu32='HKEY_CURRENT_USER\SOFTWARE\WOW6432Node\Microsoft\Windows\CurrentVersion\Uninstall'
 
-# Writes the .reg text on standard input as UTF-16 (what regedit reads) and imports it.
-import_reg() {
-    python3 -c 'import sys; open(sys.argv[1], "w", encoding="utf-16").write(sys.stdin.read().replace("\n", "\r\n"))' \
-        "$drive/live-programs.reg"
-    tools/wine-run "$prefix" regedit /s 'C:\live-programs.reg'
-}
+. tests/e2e/wine-reg.sh
 
 # The profile's Roaming folder (Wine names the profile after the Unix user).
 journey_roaming() {
@@ -50,7 +45,7 @@ seed)
     head -c 70000 /dev/zero >"$drive/LivePrograms/Xss/x.dat"
     # Sparse: counts 2 GiB without using the space.
     truncate -s 2G "$drive/LivePrograms/Big/suite.pak"
-    import_reg <<REG
+    import_reg "$prefix" live-programs.reg <<REG
 Windows Registry Editor Version 5.00
 
 [-$hklm]
@@ -95,7 +90,7 @@ Windows Registry Editor Version 5.00
 REG
     ;;
 add)
-    import_reg <<REG
+    import_reg "$prefix" live-programs.reg <<REG
 Windows Registry Editor Version 5.00
 
 [$hkcu\\RefreshProbe]
@@ -194,7 +189,7 @@ names)
     echo '["Alpha 编辑器","Beta 播放器","<img src=x onerror=alert(1)>","Gamma","Big Suite 套件"]'
     ;;
 remove)
-    import_reg <<REG
+    import_reg "$prefix" live-programs.reg <<REG
 Windows Registry Editor Version 5.00
 
 [-$hkcu\\RefreshProbe]

@@ -69,8 +69,9 @@ test('cleaning question and summary', () => {
         {id : 'a', ok : true, freedKb : 10}, {id : 'b', ok : false, error : 'x'}, null,
         {id : 'c', ok : true, freedKb : 5}
     ]);
-    assert.deepEqual([ s.ok, s.freedKb, s.failed.length, s.failed[0].error ], [ 2, 15, 2, 'x' ]);
-    assert.deepEqual(cleanSummary(null), {ok : 0, freedKb : 0, failed : []});
+    assert.deepEqual([ s.ok, [...s.okIds ], s.freedKb, s.failed.length, s.failed[0].error ],
+                     [ 2, [ 'a', 'c' ], 15, 2, 'x' ]);
+    assert.deepEqual(cleanSummary(null), {ok : 0, okIds : new Set(), freedKb : 0, failed : []});
 });
 
 test('forced preview: process and shared-program texts cut at three and five', () => {

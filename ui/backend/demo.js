@@ -45,8 +45,22 @@ const NEUTRAL = {
         (Array.isArray(args.ids) ? args.ids : []).map((id) => ({id, ok : true, freedKb : 0, error : ''})),
 };
 
+/**
+ * Answers put in place of the ones above, command → (args) => answer; a function that throws
+ * makes the command fail with what it throws. Tests reach failures a browser cannot produce.
+ */
+export const demoOverrides = new Map();
+
 /** The demo stand-in for a command call; asynchronous like the real one. */
 export function demoAnswer(cmd, args = {}) {
+    const override = demoOverrides.get(cmd);
+    if (override) {
+        try {
+            return Promise.resolve(override(args));
+        } catch (err) {
+            return Promise.reject(err);
+        }
+    }
     if (cmd in DEMO_REFUSALS)
         return Promise.reject(DEMO_REFUSALS[cmd]);
     if (cmd in NEUTRAL)

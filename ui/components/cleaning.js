@@ -32,10 +32,12 @@ export function showCleaningDialog({createRestorePoint}) {
 /**
  * Creates the restore point when asked (a failure is kept, never fatal), then cleans `ids`.
  * Answers { ok, freedKb, failed, restoreError }; a failing `clean_leftovers` rejects with its text.
+ * `onStep` hears 'restore' and 'clean' as each call starts.
  */
-export async function cleanItems(ids, {createRestorePoint}) {
+export async function cleanItems(ids, {createRestorePoint, onStep = () => {}}) {
     let restoreError = '';
     if (createRestorePoint) {
+        onStep('restore');
         try {
             await call('create_restore_point', {description : '澄岚 清理残留前'});
         } catch (err) {
@@ -43,6 +45,7 @@ export async function cleanItems(ids, {createRestorePoint}) {
         }
     }
     let answers;
+    onStep('clean');
     try {
         answers = await call('clean_leftovers', {ids : [...ids ]});
     } catch (err) {

@@ -9,7 +9,15 @@ import {dlgHead, showModal} from '../components/modal.js';
 import {stepBarHTML} from '../components/steps.js';
 import {toast} from '../components/toast.js';
 import {esc} from '../lib/escape.js';
-import {checkedKb, isLow, itemSizeText, kindLabel, leftoverTiles, selectAllState} from '../lib/flow-texts.js';
+import {
+    checkedKb,
+    isLow,
+    itemSizeText,
+    kindLabel,
+    leftoverTiles,
+    selectAllState,
+    tickHigh
+} from '../lib/flow-texts.js';
 import {fmtKB} from '../lib/format.js';
 import {data} from '../state.js';
 
@@ -107,8 +115,8 @@ const OVERSCAN = 10;
 
 /** Writes the item rows near the list's scroll position. */
 function renderItemList(flow) {
-    const list = part(flow, 'loItems');
-    const rows = part(flow, 'loRows');
+    const list = part(flow, 'stepItems');
+    const rows = part(flow, 'stepRows');
     if (!list || !rows)
         return;
     const items = flow.scanItems;
@@ -127,7 +135,7 @@ function renderItemList(flow) {
 }
 
 function onItemsScroll(flow) {
-    const list = part(flow, 'loItems');
+    const list = part(flow, 'stepItems');
     const visible = Math.ceil(list.clientHeight / ITEM_PX) + 1;
     const firstVisible = Math.floor(list.scrollTop / ITEM_PX);
     if (Math.abs(Math.max(0, firstVisible - OVERSCAN) - flow.painted.first) > OVERSCAN / 2 ||
@@ -138,10 +146,10 @@ function onItemsScroll(flow) {
 
 /** The clean button and the select-all box after a change of the ticks. */
 function syncTicks(flow) {
-    const go = part(flow, 'btnClean');
+    const go = part(flow, 'stepClean');
     go.textContent = `清理残留（${fmtKB(checkedKb(flow.scanItems, flow.scanChecked))}）`;
     go.disabled = flow.scanChecked.size === 0;
-    const all = part(flow, 'loAll');
+    const all = part(flow, 'stepAll');
     const s = selectAllState(flow.scanItems, flow.scanChecked);
     all.checked = s.checked;
     all.indeterminate = s.indeterminate;
@@ -149,16 +157,9 @@ function syncTicks(flow) {
 
 function onTick(flow, e) {
     const box = e.target;
-    if (box.id === 'loAll') {
-        const on = box.checked && !selectAllState(flow.scanItems, flow.scanChecked).empty;
-        for (const it of flow.scanItems) {
-            if (isLow(it))
-                continue;
-            if (on)
-                flow.scanChecked.add(it.id);
-            else
-                flow.scanChecked.delete(it.id);
-        }
+    if (box.id === 'stepAll') {
+        tickHigh(flow.scanItems, flow.scanChecked,
+                 box.checked && !selectAllState(flow.scanItems, flow.scanChecked).empty);
         renderItemList(flow);
         return;
     }
@@ -186,16 +187,16 @@ function showItems(flow) {
         `<div class="tiles"><div class="tile"><b>${t.files}</b><span>残留文件</span></div>` +
         `<div class="tile"><b>${t.folders}</b><span>残留文件夹</span></div>` +
         `<div class="tile"><b>${t.regs}</b><span>注册表项</span></div></div>` +
-        '<div class="lo-items" id="loItems"><div id="loRows"></div></div>' +
-        '<label class="lo-item all"><input type="checkbox" id="loAll">' +
+        '<div class="lo-items" id="stepItems"><div id="stepRows"></div></div>' +
+        '<label class="lo-item all"><input type="checkbox" id="stepAll">' +
         '<span>全选高置信度项（低置信度请逐项确认后勾选）</span></label></div>' +
         `<div class="dlg-foot">${restoreHint}<span class="grow"></span>` +
         '<button class="btn" type="button" data-act="skipClean">跳过清理</button>' +
-        '<button class="btn danger" type="button" id="btnClean" data-act="doRealClean" disabled></button></div>');
+        '<button class="btn danger" type="button" id="stepClean" data-act="doRealClean" disabled></button></div>');
     flow.listNode = flow.node;
     flow.node.addEventListener('change', (e) => onTick(flow, e));
     let queued = false;
-    part(flow, 'loItems').addEventListener('scroll', () => {
+    part(flow, 'stepItems').addEventListener('scroll', () => {
         if (queued)
             return;
         queued = true;
@@ -245,7 +246,7 @@ export async function cleanTicked(flow) {
         if (alive(flow)) {
             flow.phase = 'pick';
             flow.node = showModal(flow.listNode);
-            part(flow, 'btnClean').disabled = false;
+            part(flow, 'stepClean').disabled = false;
         }
         return;
     }

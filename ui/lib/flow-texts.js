@@ -116,6 +116,18 @@ export function selectAllState(items, checked) {
     return {checked : n > 0 && on === n, indeterminate : on > 0 && on < n, empty : n === 0};
 }
 
+/** Ticks (`on`) or unticks every item of `items` that is not low-confidence, in the set `checked`. */
+export function tickHigh(items, checked, on) {
+    for (const it of items) {
+        if (isLow(it))
+            continue;
+        if (on)
+            checked.add(it.id);
+        else
+            checked.delete(it.id);
+    }
+}
+
 /** The cleaning question shared by the flow's leftover step and the leftover view. */
 export function cleanMessage({count, kb, low, restore}) {
     let m = `将清理 ${count} 项，预计释放 ${fmtKB(kb)}。`;
@@ -125,21 +137,23 @@ export function cleanMessage({count, kb, low, restore}) {
     return m;
 }
 
-/** Sums the answers of `clean_leftovers`: ok count, freed KB and the failed answers. */
+/** Sums the answers of `clean_leftovers`: ok count and ids, freed KB and the failed answers. */
 export function cleanSummary(answers) {
     const list = Array.isArray(answers) ? answers : [];
     let ok = 0;
     let freedKb = 0;
     const failed = [];
+    const okIds = new Set();
     for (const a of list) {
         if (a && a.ok) {
             ok++;
+            okIds.add(a.id);
             freedKb += Number(a.freedKb) || 0;
         } else {
             failed.push(a ?? {});
         }
     }
-    return {ok, freedKb, failed};
+    return {ok, okIds, freedKb, failed};
 }
 
 /** "{n} 个：a (PID 1)、b (PID 2)、c (PID 3) 等 {n} 个", or the no-process text. */

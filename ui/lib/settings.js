@@ -27,3 +27,14 @@ export function overDefaults(answer) {
 
 /** Update addresses must name http or https, in any letter case. */
 export function isHttpUrl(text) { return /^https?:\/\//i.test(text); }
+
+/** The ignore-list editor's text as a list: lines (LF or CRLF) trimmed, empty and repeated ones dropped. */
+export function parseIgnoreList(text) {
+    const seen = new Set();
+    for (const line of String(text ?? '').split(/\r?\n/)) {
+        const entry = line.trim();
+        if (entry)
+            seen.add(entry);
+    }
+    return [...seen ];
+}

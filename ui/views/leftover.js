@@ -1,15 +1,30 @@
-// The leftover view: its scan, the summary cards and the high-confidence pre-selection. The group
-// list and cleaning are not built yet; the section shows a notice in their place.
+// The leftover view: the scan, the cards, the groups of items with their ticks, the cleaning of the
+// ticked items and the ignore action.
 
 import {call, errText, inShell} from '../backend/api.js';
+import {cleanItems, confirmCleaning} from '../components/cleaning.js';
 import {$, scanButtonHTML} from '../components/dom.js';
+import {iconHTML} from '../components/icons.js';
 import {toast} from '../components/toast.js';
-import {fmtCount, fmtKB} from '../lib/format.js';
+import {esc} from '../lib/escape.js';
+import {checkedKb, isLow, kindLabel, selectAllState, tickHigh} from '../lib/flow-texts.js';
+import {fmtFreed, fmtKB} from '../lib/format.js';
+import {groupSubline, itemAmount, leftoverCards, removeItems} from '../lib/leftover-groups.js';
+import {letterIcon} from '../lib/letter-icon.js';
 import {leftoverTotals} from '../lib/summary.js';
 import {onRender, provide, render} from '../render.js';
 import {data, state} from '../state.js';
 
 const OPEN_UP_TO = 6;
+const KIND_TONES = {
+    reg : ' sc',
+    file : ' sf'
+};
+const TRASH_ICON =
+    '<svg class="big-ico" viewBox="0 0 24 24" aria-hidden="true"><path d="M4 7h16M9 7V4h6v3M6 7l1 ' +
+    '13h10l1-13M10 11v6M14 11v6"/></svg>';
+
+let busy = ''; // the clean button's text while cleaning runs
 
 /** Replaces the groups: small groups start open, every high-confidence item starts ticked. */
 export function adoptLeftovers(groups) {
@@ -22,32 +37,61 @@ export function adoptLeftovers(groups) {
                 state.loChecked.add(it.id);
 }
 
-function cardTexts() {
+const allItems = () => data.leftover.groups.flatMap((g) => g.items);
+
+function boxHTML(attrs, {checked, indeterminate = false, disabled = false, title = ''}) {
+    return `<input type="checkbox" class="cb" ${attrs}${checked ? ' checked' : ''}${
+        indeterminate ? ' data-mixed="1"'
+                      : ''}${disabled ? ' disabled' : ''}${title ? ` title="${esc(title)}"` : ''}>`;
+}
+
+function itemHTML(it) {
+    const low = isLow(it) ? '<span class="chip mid" title="按名称匹配，请确认后再清理">低置信</span>' : '';
+    return `<div class="lo-item lo-row" data-item="${esc(it.id)}">${
+               boxHTML(`data-item="${esc(it.id)}"`, {checked : state.loChecked.has(it.id)})}` +
+           `<span class="chip${KIND_TONES[it.kind] ?? ''}">${kindLabel(it.kind)}</span>` +
+           `<span class="lo-path" title="${esc(it.path)}">${esc(it.path)}</span>${low}` +
+           `<span class="lo-size">${esc(itemAmount(it))}</span>` +
+           `<button class="btn lo-ignore" type="button" data-ignore="${
+               esc(it.id)}" title="以后不再显示此项">忽略</button></div>`;
+}
+
+function groupHTML(g, index) {
+    const s = selectAllState(g.items, state.loChecked);
+    const title = g.kind === 'shortcuts' ? g.name : `${g.name}（已卸载）`;
+    return `<div class="lo-grp${g.open ? ' open' : ''}" data-group="${index}">` +
+           `<div class="lo-ghead">${boxHTML(`data-group-box="${index}"`, {
+               checked : s.checked,
+               indeterminate : s.indeterminate,
+               disabled : s.empty,
+               title : '选择该组高置信度条目',
+           })}` +
+           `${iconHTML({ico : letterIcon(g.name)}, 33)}<div class="nm"><div class="pname">${
+               esc(title)}</div><div class="n2">${esc(groupSubline(g))}</div></div>` +
+           `<span class="lo-gsize">${
+               fmtKB(g.sizeKb)}</span><span class="chev" aria-hidden="true">›</span></div>` +
+           (g.open ? `<div class="lo-gitems">${g.items.map(itemHTML).join('')}</div>` : '') + '</div>';
+}
+
+function emptyHTML() {
     const lo = data.leftover;
-    let files = 0;
-    let regs = 0;
-    for (const g of lo.groups) {
-        for (const it of g.items) {
-            if (it.kind === 'reg')
-                regs += Number(it.count) || 0;
-            else
-                files += Number(it.count) || 0;
-        }
-    }
-    const t = leftoverTotals(lo.groups);
-    return {
-        size : t.items > 0 ? fmtKB(t.kb) : '—',
-        files : t.items > 0 ? `共 ${fmtCount(files)} 个文件 / 快捷方式`
-                : lo.scanned ? '未发现残留'
-                             : '尚未扫描',
-        reg : t.items > 0 ? fmtCount(regs) : '—',
-        time : lo.scanned ? '刚刚' : '尚未扫描',
-    };
+    const [head, sub] =
+        lo.scanning ? [ '正在扫描残留…', '正在检查 Program Files / AppData / ProgramData 与注册表' ]
+        : !lo.scanned
+            ? [ '尚未扫描', '点击右上角「重新扫描」，检查已卸载软件遗留的文件与注册表项' ]
+            : [
+                  '暂无可清理的残留',
+                  '通过本工具卸载软件后，遗留的文件与注册表项会汇总在这里；桌面 / 开始菜单中失效的快捷方式也会一并列出'
+              ];
+    return `<div class="empty lo-empty">${TRASH_ICON}<b>${head}</b><span>${sub}</span></div>`;
 }
 
 export function renderLeftoverView() {
     const lo = data.leftover;
-    const c = cardTexts();
+    const c = leftoverCards(lo.groups, lo.scanned);
+    const items = allItems();
+    const all = selectAllState(items, state.loChecked);
+    const ticked = items.filter((it) => state.loChecked.has(it.id));
     $('view-leftover').innerHTML =
         '<div class="vhead"><div><h1>残留清理</h1><p>扫描已卸载软件遗留的文件、文件夹与注册表项。清理前会自动创建系统还原点，可放心操作。</p></div>' +
         `${scanButtonHTML('btnRescan', lo.scanning)}</div>` +
@@ -59,7 +103,22 @@ export function renderLeftoverView() {
         `<div class="card stat"><span class="k">上次扫描</span><b id="loScanTime">${
             c.time}</b><span class="s">建议每周扫描一次</span></div>` +
         '</div>' +
-        '<div class="card notice">残留明细的查看与清理将在后续版本中提供。</div>';
+        '<div class="card lo-card"><div class="lo-cardhead"><b>扫描结果</b><span class="lo-hint">按来源软件分组 · 点击行展开明细</span>' +
+        `<label class="lo-allbox">${boxHTML('id="loAll"', {
+            checked : all.checked,
+            indeterminate : all.indeterminate,
+            disabled : all.empty,
+            title : '全选高置信度项（低置信度需逐项确认）',
+        })}全选</label></div>` +
+        `<div id="loRows">${lo.groups.length ? lo.groups.map(groupHTML).join('') : emptyHTML()}</div></div>` +
+        `<div class="lo-bar"><span id="loInfo">已选 <b>${ticked.length}</b> 项 · 可释放 <b>${
+            fmtKB(checkedKb(ticked, state.loChecked))}</b></span>` +
+        '<span class="lo-note">清理前自动创建系统还原点</span>' +
+        `<button class="btn danger" type="button" id="btnClean"${
+            ticked.length === 0 || busy ? ' disabled' : ''}>${busy || '清理选中项'}</button></div>`;
+    // `indeterminate` exists only as a property.
+    for (const box of $('view-leftover').querySelectorAll('input[data-mixed]'))
+        box.indeterminate = true;
 }
 
 export async function scanLeftovers() {
@@ -79,6 +138,123 @@ export async function scanLeftovers() {
     toast(n > 0 ? `扫描完成，发现 ${n} 项可清理的残留` : '扫描完成，没有发现残留');
 }
 
+/** Takes items out of the view; answers the groups left empty. */
+function dropItems(ids) {
+    const {groups, emptied} = removeItems(data.leftover.groups, ids);
+    data.leftover.groups = groups;
+    for (const id of ids)
+        state.loChecked.delete(id);
+    return emptied;
+}
+
+function setBusy(text) {
+    busy = text;
+    render('leftovers');
+}
+
+async function cleanTicked() {
+    const ticked = allItems().filter((it) => state.loChecked.has(it.id));
+    if (ticked.length === 0 || busy)
+        return;
+    const createRestorePoint = Boolean(data.settings.createRestorePoint);
+    const yes = await confirmCleaning({
+        count : ticked.length,
+        kb : checkedKb(ticked, state.loChecked),
+        low : ticked.filter(isLow).length,
+        createRestorePoint,
+        restore : false,
+    });
+    if (!yes)
+        return;
+    let res;
+    try {
+        res = await cleanItems(ticked.map((it) => it.id), {
+            createRestorePoint,
+            onStep : (step) => setBusy(step === 'restore' ? '正在创建还原点…' : '正在清理…'),
+        });
+    } catch (err) {
+        setBusy('');
+        toast(`清理失败：${err}`);
+        return;
+    }
+    if (res.restoreError)
+        toast(res.restoreError);
+    busy = '';
+    if (res.ok > 0) {
+        for (const g of dropItems(res.okIds))
+            if (g.kind === 'history')
+                call('mark_history_cleaned', {name : g.name, cleaned : true}).catch(() => {});
+    }
+    render([ 'leftovers', 'checks' ]);
+    if (res.failed.length)
+        toast(`有 ${res.failed.length} 项清理失败：${res.failed[0].error || '未知错误'}`);
+    toast(`已清理 ${res.ok} 项${res.freedKb > 0 ? `，释放 ${fmtFreed(res.freedKb)}` : ''}`);
+}
+
+async function ignoreItem(id) {
+    const item = allItems().find((it) => it.id === id);
+    if (!item)
+        return;
+    const list = Array.isArray(data.settings.ignoreList) ? data.settings.ignoreList : [];
+    const next = list.includes(item.path) ? list : [...list, item.path ];
+    try {
+        await call('save_settings', {settings : {...data.settings, ignoreList : next}});
+    } catch (err) {
+        toast(`保存忽略列表失败：${errText(err)}`);
+        return;
+    }
+    data.settings.ignoreList = next;
+    dropItems(new Set([ id ]));
+    render([ 'leftovers', 'checks', 'ignoreList' ]);
+    toast(`已加入忽略列表：${item.path}`);
+}
+
+const setTicks = (items, on) => tickHigh(items, state.loChecked, on);
+
+function onChange(e) {
+    const box = e.target;
+    if (box.id === 'loAll') {
+        setTicks(allItems(), box.checked);
+    } else if (box.dataset.groupBox !== undefined) {
+        const g = data.leftover.groups[Number(box.dataset.groupBox)];
+        if (g)
+            setTicks(g.items, box.checked);
+    } else if (box.dataset.item !== undefined) {
+        if (box.checked)
+            state.loChecked.add(box.dataset.item);
+        else
+            state.loChecked.delete(box.dataset.item);
+    } else {
+        return;
+    }
+    renderLeftoverView();
+}
+
+function onClick(e) {
+    if (e.target.closest('#btnRescan')) {
+        if (!data.leftover.scanning)
+            scanLeftovers();
+        return;
+    }
+    if (e.target.closest('#btnClean')) {
+        cleanTicked();
+        return;
+    }
+    const ignore = e.target.closest('[data-ignore]');
+    if (ignore) {
+        ignoreItem(ignore.dataset.ignore);
+        return;
+    }
+    if (e.target.closest('input'))
+        return;
+    const head = e.target.closest('.lo-ghead');
+    if (head) {
+        const g = data.leftover.groups[Number(head.parentElement.dataset.group)];
+        g.open = !g.open;
+        renderLeftoverView();
+    }
+}
+
 export function enterLeftoverView() {
     renderLeftoverView();
     const lo = data.leftover;
@@ -89,8 +265,10 @@ export function enterLeftoverView() {
 export function initLeftover() {
     onRender('leftovers', renderLeftoverView);
     provide('enter:leftover', enterLeftoverView);
-    $('view-leftover').addEventListener('click', (e) => {
-        if (e.target.closest('#btnRescan') && !data.leftover.scanning)
+    provide('rescan:leftover', () => {
+        if (!data.leftover.scanning)
             scanLeftovers();
     });
+    $('view-leftover').addEventListener('click', onClick);
+    $('view-leftover').addEventListener('change', onChange);
 }

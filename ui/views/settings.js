@@ -1,33 +1,158 @@
-// Settings: loading the page's copy and the update check of the sidebar. The settings view's
-// switches and dialogs are not built yet; the section shows a notice in their place.
+// The settings view: its cards, saving on every change, autostart, the update source with its help
+// and test, the ignore-list editor, the diagnostics export, clearing the history; and the update
+// check of the sidebar.
 
-import {call, errText} from '../backend/api.js';
+import {call, demoSuffix, errText} from '../backend/api.js';
 import {$} from '../components/dom.js';
-import {confirmDialog} from '../components/modal.js';
+import {confirmDialog, dlgHead, hideModal, registerAction, showModal} from '../components/modal.js';
 import {toast} from '../components/toast.js';
-import {isHttpUrl, overDefaults} from '../lib/settings.js';
+import {esc} from '../lib/escape.js';
+import {DEFAULT_UPDATE_ENDPOINT, isHttpUrl, overDefaults, parseIgnoreList} from '../lib/settings.js';
 import {APP_VERSION} from '../lib/summary.js';
-import {provide} from '../render.js';
-import {data} from '../state.js';
+import {onRender, perform, provide, render} from '../render.js';
+import {data, state} from '../state.js';
 
-export function enterSettingsView() {
+const SOON = '<span class="chip mid">即将支持</span>';
+
+let autostart = false;
+
+function row(label, explain, control) {
+    return `<div class="set-row"><div class="set-text"><b>${label}</b><span>${explain}</span></div>` +
+           `<div class="set-ctl">${control}</div></div>`;
+}
+
+const settingSwitch = (key) =>
+    `<input type="checkbox" class="switch" data-setting="${key}"${data.settings[key] ? ' checked' : ''}>`;
+
+const card = (title, rows) => `<div class="card set-card"><h2>${title}</h2>${rows.join('')}</div>`;
+
+const ignoreButtonText = () =>
+    `管理（${Array.isArray(data.settings.ignoreList) ? data.settings.ignoreList.length : 0} 项）`;
+
+export function renderSettingsView() {
+    const endpoint = String(data.settings.updateEndpoint ?? '');
     $('view-settings').innerHTML =
         '<div class="vhead"><div><h1>设置</h1><p>卸载与清理的行为偏好。设置保存在本机；标注「即将支持」的项目暂未生效。</p></div></div>' +
-        '<div class="card notice">设置项的查看与修改将在后续版本中提供。</div>' +
+        card(
+            '通用',
+            [
+                row('开机自动启动', '登录 Windows 后自动启动澄岚（当前用户，无需管理员权限）',
+                    `<input type="checkbox" class="switch" id="setAutostart"${autostart ? ' checked' : ''}>`),
+                row(`关闭窗口时最小化到托盘${SOON}`, '关闭主窗口后继续驻留系统托盘',
+                    '<input type="checkbox" class="switch" disabled title="即将支持">'),
+                row(`界面主题${SOON}`, '跟随系统时会随 Windows 深浅色设置切换',
+                    '<div class="segs" title="深色主题即将支持"><button type="button" class="seg on" disabled>浅色</button>' +
+                        '<button type="button" class="seg" disabled>深色</button>' +
+                        '<button type="button" class="seg" disabled>跟随系统</button></div>'),
+            ]) +
+        card('卸载行为',
+             [
+                 row('卸载后自动扫描残留', '卸载完成后立即检查残留文件与注册表项（推荐开启）',
+                     settingSwitch('autoScanLeftover')),
+                 row('卸载前创建系统还原点', '清理注册表或执行强制卸载前，创建一个还原点以防万一',
+                     settingSwitch('createRestorePoint')),
+                 row('卸载前结束关联进程', '自动结束占用安装目录的进程，避免文件被占用导致卸载失败',
+                     settingSwitch('killBeforeUninstall')),
+                 row('强制卸载需要二次确认', '强制卸载前需勾选风险确认，避免误操作',
+                     settingSwitch('forceConfirm')),
+             ]) +
+        card('残留清理',
+             [
+                 row(`定期自动扫描${SOON}`, '在后台按计划扫描残留，发现后仅在托盘提示，不自动删除',
+                     '<select class="select" disabled title="即将支持"><option>每周一次</option>' +
+                         '<option>每月一次</option><option>关闭</option></select>'),
+                 row('忽略列表', '被加入忽略列表的文件夹 / 注册表项不会再被扫描出来',
+                     `<button class="btn" type="button" id="btnIgnore">${ignoreButtonText()}</button>`),
+             ]) +
+        card(
+            '数据与日志',
+            [
+                row('保存卸载历史', '记录卸载时间、释放空间与清理结果，便于回溯',
+                    settingSwitch('saveHistory')),
+                row('更新源地址',
+                    `在线更新检查的 JSON 清单地址，默认 <code class="mono">${
+                        esc(DEFAULT_UPDATE_ENDPOINT)}</code>；留空表示不启用`,
+                    `<input type="text" class="field mono" id="setUpdateEndpoint" spellcheck="false" placeholder="${
+                        esc(DEFAULT_UPDATE_ENDPOINT)}" value="${esc(endpoint)}">` +
+                        '<div class="set-btns"><button class="btn" type="button" id="btnUpdateDefault">填入默认</button>' +
+                        '<button class="btn" type="button" id="btnUpdateHelp">配置说明</button>' +
+                        '<button class="btn" type="button" id="btnUpdateTest">测试连接</button></div>'),
+                row('导出诊断信息', '把设置、卸载历史与已安装程序清单导出到临时目录（纯本地生成，不联网）',
+                    '<button class="btn" type="button" id="btnExport">导出诊断</button>'),
+                row('清空卸载历史', '删除本机保存的全部卸载与清理记录',
+                    '<button class="btn danger-outline" type="button" id="btnClearHis">清空历史</button>'),
+            ]) +
         `<p class="about">澄岚 PimbelClean <b>v${APP_VERSION}</b> · 单文件绿色版 · 免安装即用</p>`;
 }
 
-/** `get_settings` laid over the defaults; a failure keeps the defaults without a word. */
+/** `get_settings` laid over the defaults and the autostart state; failures keep defaults and off. */
 export async function loadSettings() {
     try {
         data.settings = overDefaults(await call('get_settings'));
     } catch {
         data.settings = overDefaults(null);
     }
+    try {
+        autostart = Boolean(await call('get_autostart'));
+    } catch {
+        autostart = false;
+    }
+    render('settings');
     return data.settings;
 }
 
 async function saveSettings() { await call('save_settings', {settings : data.settings}); }
+
+/** Saves the copy; toasts `done` or `failPrefix` with the error. Answers whether it was saved. */
+async function saveWithToasts(done, failPrefix) {
+    try {
+        await saveSettings();
+    } catch (err) {
+        toast(`${failPrefix}${errText(err)}`);
+        return false;
+    }
+    toast(`${done}${demoSuffix()}`);
+    return true;
+}
+
+async function onSettingSwitch(box) {
+    data.settings[box.dataset.setting] = box.checked;
+    await saveWithToasts('设置已保存', '设置保存失败：');
+}
+
+async function onAutostart(box) {
+    const enabled = box.checked;
+    box.disabled = true;
+    try {
+        await call('set_autostart', {enabled});
+        autostart = enabled;
+        toast(enabled ? '已开启开机自动启动' : '已关闭开机自动启动');
+    } catch (err) {
+        box.checked = !enabled;
+        toast(`设置失败：${errText(err)}`);
+    }
+    box.disabled = false;
+}
+
+async function onEndpointChange(field) {
+    const url = field.value.trim();
+    if (url && !isHttpUrl(url)) {
+        toast('更新源地址必须以 http:// 或 https:// 开头');
+        field.value = String(data.settings.updateEndpoint ?? '');
+        return;
+    }
+    field.value = url;
+    data.settings.updateEndpoint = url;
+    await saveWithToasts('更新源地址已保存', '保存失败：');
+}
+
+async function fillDefault() {
+    const field = $('setUpdateEndpoint');
+    if (field)
+        field.value = DEFAULT_UPDATE_ENDPOINT;
+    data.settings.updateEndpoint = DEFAULT_UPDATE_ENDPOINT;
+    await saveWithToasts('已填入默认更新源', '保存失败：');
+}
 
 /** "检查更新" in the sidebar; `test` gives the connection-test wording. */
 export async function checkUpdate({test = false} = {}) {
@@ -81,7 +206,173 @@ export async function checkUpdate({test = false} = {}) {
     }
 }
 
+const EXAMPLE_MANIFEST = `{
+  "version": "2.1.0",
+  "url": "https://example.com/downloads/PimbelClean-2.1.0.exe",
+  "notes": "本次更新内容……"
+}`;
+
+/** Copies `text`; the hidden text area and the copy command stand in when the clipboard refuses. */
+async function copyText(text) {
+    try {
+        await navigator.clipboard.writeText(text);
+        return;
+    } catch {
+        // falls through to the older way
+    }
+    const area = document.createElement('textarea');
+    area.value = text;
+    area.setAttribute('readonly', '');
+    area.className = 'offscreen';
+    document.body.append(area);
+    area.select();
+    const copied = document.execCommand('copy');
+    area.remove();
+    if (!copied)
+        throw new Error('复制失败');
+}
+
+function showUpdateHelp() {
+    showModal(
+        dlgHead({
+            tile : '<span class="dlg-tile t-ask s17">?</span>',
+            title : '怎么配置更新源',
+            sub : '一个公开可访问的 JSON 文件，程序只读取版本号和下载地址',
+        }) +
+        '<div class="dlg-body help"><ol class="help-steps">' +
+        '<li><b>准备 latest.json</b><span>内容如下；version 必须大于当前版本，才会提示更新。</span>' +
+        `<pre class="mono help-code">${esc(EXAMPLE_MANIFEST)}</pre>` +
+        '<button class="btn" type="button" data-act="copyManifest">复制示例</button></li>' +
+        '<li><b>发布到任意公开的静态地址</b><span>官方下载站（即默认地址 <code class="mono">' +
+        `${esc(DEFAULT_UPDATE_ENDPOINT)}</code>）、自己的网站或对象存储、静态页面托管服务，` +
+        '测试时也可以用本机的预览服务器。</span></li>' +
+        '<li><b>填写地址</b><span>把地址填入「更新源地址」，点击「测试连接」；想恢复默认时点击「填入默认」。</span></li></ol>' +
+        '<div class="info-box">这里填写的是 JSON 清单的地址，不是安装包的地址；清单中的 url 指向安装包或下载页。' +
+        '当前版本只提示新版本并打开下载页，不会自动下载或安装。</div></div>' +
+        '<div class="dlg-foot"><button class="btn" type="button" data-act="closeModal">关闭</button></div>');
+}
+
+function showIgnoreEditor() {
+    const list = Array.isArray(data.settings.ignoreList) ? data.settings.ignoreList : [];
+    showModal(
+        dlgHead({
+            tile : '<span class="dlg-tile t-ask s17">⊘</span>',
+            title : '忽略列表',
+            sub : '每行一个文件夹 / 注册表键，命中后不再扫描出来'
+        }) +
+        '<div class="dlg-body"><p class="help-text">支持 Windows 路径（如 <code class="mono">D:\\Pimbel</code>）与注册表键（如 ' +
+        '<code class="mono">HKEY_CURRENT_USER\\Software\\Vendor</code>）；前缀匹配，子目录 / 子键同样生效。删除某行即可恢复扫描。</p>' +
+        '<textarea id="ignoreText" class="ignore-text mono" spellcheck="false" ' +
+        `placeholder="D:\\Example\\Folder&#10;HKEY_CURRENT_USER\\Software\\Example">${
+            esc(list.join('\n'))}</textarea></div>` +
+        '<div class="dlg-foot"><button class="btn" type="button" data-act="closeModal">取消</button>' +
+        '<button class="btn primary" type="button" data-act="saveIgnore">保存</button></div>');
+}
+
+async function saveIgnoreList() {
+    const area = $('ignoreText');
+    if (!area)
+        return;
+    const list = parseIgnoreList(area.value);
+    data.settings.ignoreList = list;
+    try {
+        await saveSettings();
+    } catch (err) {
+        toast(`保存失败：${errText(err)}`);
+        return;
+    }
+    hideModal();
+    data.leftover.scanned = false;
+    render('ignoreList');
+    toast(`忽略列表已保存（${list.length} 项）`);
+    if (state.view === 'leftover')
+        perform('rescan:leftover');
+}
+
+async function exportDiagnostics() {
+    let path;
+    try {
+        path = await call('export_diagnostics');
+    } catch (err) {
+        toast(`导出失败：${errText(err)}`);
+        return;
+    }
+    toast('诊断信息已导出到临时目录');
+    if (typeof path === 'string' && path)
+        call('reveal_in_explorer', {path}).catch(() => {});
+}
+
+async function clearHistory() {
+    const yes = await confirmDialog({
+        title : '清空卸载历史',
+        message :
+            '将删除本机保存的全部卸载与清理记录（history.json）。\n不会影响已安装程序，也不会删除任何文件；清空后无法恢复。',
+        confirmText : '清空历史',
+    });
+    if (!yes)
+        return;
+    try {
+        await call('clear_history');
+    } catch (err) {
+        toast(`清空失败：${errText(err)}`);
+        return;
+    }
+    const lo = data.leftover;
+    lo.groups = lo.groups.filter((g) => g.kind !== 'history');
+    state.loChecked.clear();
+    lo.scanned = false;
+    render([ 'leftovers', 'checks' ]);
+    toast('卸载历史已清空');
+}
+
+function onClick(e) {
+    const id = e.target.closest('button')?.id;
+    const acts = {
+        btnIgnore : showIgnoreEditor,
+        btnUpdateDefault : fillDefault,
+        btnUpdateHelp : showUpdateHelp,
+        btnUpdateTest : () => checkUpdate({test : true}),
+        btnExport : exportDiagnostics,
+        btnClearHis : clearHistory,
+    };
+    if (id && acts[id])
+        acts[id]();
+}
+
+function onChange(e) {
+    const el = e.target;
+    if (el.dataset.setting)
+        onSettingSwitch(el);
+    else if (el.id === 'setAutostart')
+        onAutostart(el);
+    else if (el.id === 'setUpdateEndpoint')
+        onEndpointChange(el);
+}
+
 export function initSettings() {
-    provide('enter:settings', enterSettingsView);
+    renderSettingsView();
+    onRender('settings', renderSettingsView);
+    onRender('ignoreList', () => {
+        const b = $('btnIgnore');
+        if (b)
+            b.textContent = ignoreButtonText();
+    });
+    provide('enter:settings', renderSettingsView);
+    registerAction('saveIgnore', saveIgnoreList);
+    registerAction('copyManifest', async () => {
+        try {
+            await copyText(EXAMPLE_MANIFEST);
+            toast('示例已复制');
+        } catch (err) {
+            toast(errText(err));
+        }
+    });
+    const view = $('view-settings');
+    view.addEventListener('click', onClick);
+    view.addEventListener('change', onChange);
+    view.addEventListener('keydown', (e) => {
+        if (e.key === 'Enter' && e.target.id === 'setUpdateEndpoint')
+            e.target.blur(); // leaving the field fires its change
+    });
     $('btnUpdate').addEventListener('click', () => checkUpdate());
 }

@@ -1,11 +1,58 @@
-// The startup view: its scan and counters. The item table is not built yet; the section shows
-// the header, the counters and a notice in its place.
+// The startup view: the scan, the counters, the item table with its switches, showing an item's
+// target and removing an item.
 
-import {call, errText, inShell} from '../backend/api.js';
+import {call, demoSuffix, errText, inShell} from '../backend/api.js';
 import {$, scanButtonHTML} from '../components/dom.js';
+import {iconHTML} from '../components/icons.js';
+import {confirmDialog} from '../components/modal.js';
 import {toast} from '../components/toast.js';
+import {esc} from '../lib/escape.js';
+import {letterIcon} from '../lib/letter-icon.js';
 import {onRender, provide, render} from '../render.js';
 import {data} from '../state.js';
+
+const IMPACTS = {
+    high : [ 'high', '高' ],
+    mid : [ 'mid', '中' ],
+    low : [ 'low', '低' ]
+};
+const BOLT_ICON =
+    '<svg class="big-ico" viewBox="0 0 24 24" aria-hidden="true"><path d="M13 3 5 14h6l-1 7 8-11h-6z"/></svg>';
+const FOLDER_ICON =
+    '<svg class="ni" viewBox="0 0 16 16" aria-hidden="true"><path d="M2 4.5h4l1.5 1.5H14v6.5H2z"/></svg>';
+const TRASH_ICON =
+    '<svg class="ni" viewBox="0 0 16 16" aria-hidden="true"><path d="M3 4.5h10M6.5 4.5V3h3v1.5M4.5 4.5l.7 9h5.6l.7-9"/></svg>';
+
+/** The impact chip; an unexpected value reads as "mid". */
+function impactHTML(impact) {
+    const [tone, label] = IMPACTS[impact] ?? IMPACTS.mid;
+    return `<span class="chip ${tone}" title="按目标程序大小等给出的参考值">${label}</span>`;
+}
+
+function rowHTML(s, index) {
+    return `<div class="st-row${s.enabled ? '' : ' off'}" data-index="${index}">` +
+           `<div class="c-name">${
+               iconHTML(
+                   {ico : letterIcon(s.name)},
+                   33)}<div class="nm"><div class="pname">${esc(s.name)}</div><div class="n2 st-cmd" title="${
+               esc(s.command)}">${esc(s.command)}</div></div></div>` +
+           `<div class="st-pub">${esc(s.publisher || '—')}</div><div class="st-src">${esc(s.source)}</div>` +
+           `<div>${impactHTML(s.impact)}</div>` +
+           `<label class="st-state"><input type="checkbox" class="switch" data-switch="${index}"${
+               s.enabled ? ' checked' : ''}><span>${s.enabled ? '已启用' : '已禁用'}</span></label>` +
+           `<div class="st-acts"><button class="btn icon-btn st-loc" type="button" data-loc="${
+               index}" title="打开所在位置">${FOLDER_ICON}</button>` +
+           `<button class="btn icon-btn st-del" type="button" data-del="${index}" title="移出启动项">${
+               TRASH_ICON}</button></div></div>`;
+}
+
+function emptyHTML() {
+    const st = data.startup;
+    const [head, sub] = st.scanning ? [ '正在扫描启动项…', '正在读取注册表 Run 键与启动文件夹' ]
+                        : !st.scanned ? [ '尚未扫描', '点击右上角「重新扫描」，读取开机自启动的程序' ]
+                                      : [ '没有发现启动项', '系统中没有检测到随开机启动的项目' ];
+    return `<div class="empty st-empty">${BOLT_ICON}<b>${head}</b><span>${sub}</span></div>`;
+}
 
 export function renderStartupView() {
     const st = data.startup;
@@ -22,7 +69,9 @@ export function renderStartupView() {
         `<div class="card stat"><span class="k">高影响</span><b id="stHigh">${
             high}</b><span class="s">拖慢开机的概率较大</span></div>` +
         '</div>' +
-        '<div class="card notice">启动项列表的查看与管理将在后续版本中提供。</div>';
+        '<div class="card st-card"><div class="st-head"><span>启动项</span><span>发布者</span><span>来源</span>' +
+        '<span>影响</span><span>状态</span><span></span></div>' +
+        `<div id="startupRows">${st.items.length ? st.items.map(rowHTML).join('') : emptyHTML()}</div></div>`;
 }
 
 export async function scanStartup() {
@@ -40,6 +89,60 @@ export async function scanStartup() {
     render('startup');
 }
 
+const itemAt = (index) => data.startup.items[Number(index)];
+
+async function setEnabled(box) {
+    const item = itemAt(box.dataset.switch);
+    if (!item)
+        return;
+    const enabled = box.checked;
+    box.disabled = true;
+    try {
+        await call('set_startup_enabled', {id : item.id, enabled});
+    } catch (err) {
+        toast(errText(err));
+        render('startup');
+        return;
+    }
+    item.enabled = enabled;
+    render('startup');
+    toast(`已${enabled ? '启用' : '禁用'}「${item.name}」的自动启动${demoSuffix()}`);
+}
+
+async function showLocation(item) {
+    if (!item.location) {
+        toast('该启动项未提供目标文件路径');
+        return;
+    }
+    try {
+        await call('open_startup_location', {path : item.location});
+        toast(`已在资源管理器中定位${demoSuffix()}`);
+    } catch (err) {
+        toast(errText(err));
+    }
+}
+
+async function removeItem(item) {
+    const yes = await confirmDialog({
+        title : `移出启动项：${item.name}`,
+        message :
+            '将删除该启动项（注册表 Run 值或启动文件夹中的快捷方式），程序本身不会被卸载，之后也可以重新添加。',
+        confirmText : '移出',
+    });
+    if (!yes)
+        return;
+    try {
+        await call('remove_startup', {id : item.id});
+    } catch (err) {
+        toast(errText(err));
+        return;
+    }
+    // The same value name in both HKLM Run keys gives two items with one id; both are gone now.
+    data.startup.items = data.startup.items.filter((s) => s.id !== item.id);
+    render('startup');
+    toast(`已将「${item.name}」移出启动项${demoSuffix()}`);
+}
+
 /** Called on navigation: the first visit inside the shell scans. */
 export function enterStartupView() {
     renderStartupView();
@@ -51,8 +154,23 @@ export function enterStartupView() {
 export function initStartup() {
     onRender('startup', renderStartupView);
     provide('enter:startup', enterStartupView);
-    $('view-startup').addEventListener('click', (e) => {
-        if (e.target.closest('#btnStartupScan') && !data.startup.scanning)
-            scanStartup();
+    const view = $('view-startup');
+    view.addEventListener('click', (e) => {
+        if (e.target.closest('#btnStartupScan')) {
+            if (!data.startup.scanning)
+                scanStartup();
+            return;
+        }
+        const loc = e.target.closest('[data-loc]');
+        const del = e.target.closest('[data-del]');
+        const item = itemAt(loc ? loc.dataset.loc : del ? del.dataset.del : -1);
+        if (item && loc)
+            showLocation(item);
+        else if (item && del)
+            removeItem(item);
+    });
+    view.addEventListener('change', (e) => {
+        if (e.target.dataset.switch !== undefined)
+            setEnabled(e.target);
     });
 }
