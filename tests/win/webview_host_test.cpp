@@ -379,8 +379,22 @@ TEST_F(WebViewHostTest, OpensCentredAtItsSizeAndKeepsItsMinimum) {
     EXPECT_TRUE(GetWindowLongPtrW(window, GWL_STYLE) & WS_THICKFRAME);
 
     // A picture of the bare window for review (the fake runtime draws nothing), when asked for.
+    // Wine starts Unix programs without a waitable process: wait for the picture to be complete.
     if (const std::wstring shot = get_variable(L"PIMBEL_WINDOW_SHOT"); !shot.empty()) {
-        run_process(L"Z:\\usr\\bin\\import -window root " + shot);
+        platform::ProcessStart start;
+        start.command_line = L"Z:\\usr\\bin\\import -window root " + shot;
+        ASSERT_TRUE(platform::start_process(start).ok());
+        const fs::path file = L"Z:" + shot;
+        std::error_code ignored;
+        std::uintmax_t last = 0;
+        for (int i = 0; i < 200; ++i) {
+            Sleep(100);
+            const std::uintmax_t size = fs::exists(file, ignored) ? fs::file_size(file, ignored) : 0;
+            if (size > 0 && size == last) {
+                break;
+            }
+            last = size;
+        }
     }
 
     SetWindowPos(window, nullptr, 0, 0, 400, 300, SWP_NOZORDER | SWP_NOMOVE);
