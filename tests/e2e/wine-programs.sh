@@ -124,7 +124,7 @@ journey)
     rm -rf "$drive/LivePrograms/Forced"
     mkdir -p "$drive/LivePrograms/Forced"
     cp "$installers/farewell.exe" "$drive/LivePrograms/Forced/forced.exe"
-    import_reg <<REG
+    import_reg "$prefix" live-journey.reg <<REG
 Windows Registry Editor Version 5.00
 
 [$hkcu\\JourneyTool]
