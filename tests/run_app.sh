@@ -13,6 +13,8 @@ fail() {
 }
 
 rm -f build/run/pimbelclean.png
+# The build inside `./x run` is not a phase of the enclosing run.
+export PIMBEL_PHASE_LOG=/dev/null
 env -u DISPLAY -u WAYLAND_DISPLAY timeout 900 ./x run >"$out" 2>&1 || fail "exit status $?"
 grep -q '^screenshot: .*build/run/pimbelclean.png$' "$out" || fail "no screenshot line"
 [ -s build/run/pimbelclean.png ] || fail "no screenshot written"

@@ -38,7 +38,8 @@ rm -rf "$prefix"
 tools/wine-prefix start "$prefix" sealed
 # Programs start in the prefix's C: drive: the checkout is no folder a sealed prefix can reach.
 wine_c() { (cd "$prefix/drive_c" && "$OLDPWD/tools/wine-run" "$prefix" "$@"); }
-out=build/windows/playground-installers
+# The installers the Windows build made (./x run builds first).
+out=build/windows/fixtures/installers
 [ -f "$out/farewell-setup.exe" ] || tests/fixtures/installers/fixtures.sh build "$out"
 # A sealed prefix reaches no host folder: the installers run from its own C: drive.
 setup="$prefix/drive_c/PimbelSetup"

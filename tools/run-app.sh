@@ -5,6 +5,7 @@
 #                            without a display, headless: a screenshot and the number of programs
 #   ./x run --reset          the same on a freshly seeded playground
 #   ./x run --dump-programs  the real PimbelClean.exe prints the installed programs as JSON
+# `tools/run-app.sh --check-arguments ARG…` only checks the arguments (./x does, before it builds).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 prefix=$(realpath -m build/windows/playground)
@@ -13,6 +14,11 @@ usage() {
     echo "usage: ./x run [--reset] | ./x run --dump-programs" >&2
     exit 2
 }
+check_only=0
+if [ "${1:-}" = --check-arguments ]; then
+    check_only=1
+    shift
+fi
 reset=()
 dump=0
 for arg in "$@"; do
@@ -23,6 +29,7 @@ for arg in "$@"; do
     esac
 done
 ((dump == 0 || ${#reset[@]} == 0)) || usage
+((check_only == 0)) || exit 0
 
 tools/playground.sh "$prefix" "${reset[@]}"
 # The prefix reaches no host folder: the programs run from its own C: drive.
