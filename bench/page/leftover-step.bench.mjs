@@ -2,13 +2,14 @@
 // the item list, ticking the select-all box (re-renders the list) and ticking one item. Prints
 // medians, the one-frame target, and the ratio to a reference measured in the same run (assigning
 // the finished markup of the list).
-// Run: node bench/page/leftover-step.bench.mjs
+// Run: node bench/page/leftover-step.bench.mjs   (PIMBEL_BENCH_SMOKE=1: one run over 50 items)
 
 import {launchBrowser, serveUi} from '../../tests/e2e/harness.mjs';
 
-const ITEMS = Number(process.env.BENCH_ITEMS) || 500;
-const OPEN_RUNS = 5;
-const TICK_RUNS = 25;
+const SMOKE = Boolean(process.env.PIMBEL_BENCH_SMOKE);
+const ITEMS = Number(process.env.BENCH_ITEMS) || (SMOKE ? 50 : 500);
+const OPEN_RUNS = SMOKE ? 1 : 5;
+const TICK_RUNS = SMOKE ? 1 : 25;
 const TARGET_MS = 16;
 
 const median = (xs) => {
@@ -28,9 +29,9 @@ try {
         // The list dialog is shown and filled in the job that received the scan's answer; the
         // observer runs right after that job, where style and layout are forced and timed.
         new MutationObserver(() => {
-            if (t0 === null || !document.getElementById('loItems'))
+            if (t0 === null || !document.getElementById('stepItems'))
                 return;
-            document.getElementById('loItems').getBoundingClientRect();
+            document.getElementById('stepItems').getBoundingClientRect();
             window.__open.push(performance.now() - t0);
             t0 = null;
         }).observe(document.getElementById('modalRoot'), {childList : true});
@@ -54,15 +55,15 @@ try {
         await page.click('#rows .row:first-child');
         await page.click('[data-dact="uninstall"]');
         await page.click('[data-act="startProgress"]');
-        await page.waitForSelector('#loItems .lo-item', {timeout : 20000});
+        await page.waitForSelector('#stepRows .lo-item', {timeout : 20000});
         await page.waitForFunction((n) => window.__open.length === n, run + 1);
         if (run < OPEN_RUNS - 1)
             await page.evaluate(() => document.querySelector('.dlg-x').click());
     }
 
     const result = await page.evaluate(({runs}) => {
-        const list = document.getElementById('loRows');
-        const all = () => document.getElementById('loAll');
+        const list = document.getElementById('stepRows');
+        const all = () => document.getElementById('stepAll');
         const layout = () => list.getBoundingClientRect().height + document.body.offsetHeight;
         const time = (fn) => {
             const t0 = performance.now();

@@ -2,12 +2,13 @@
 // the rows and the re-render after one search keystroke. Prints medians, the targets, and the
 // ratio to a reference measured in the same run (assigning the finished markup of the rows the
 // render put in the document: only those near the view are, the rest is padding).
-// Run: node bench/page/render.bench.mjs
+// Run: node bench/page/render.bench.mjs   (PIMBEL_BENCH_SMOKE=1: one run over 200 programs)
 
 import {launchBrowser, serveUi} from '../../tests/e2e/harness.mjs';
 
-const PROGRAMS = 2000;
-const RUNS = 25;
+const SMOKE = Boolean(process.env.PIMBEL_BENCH_SMOKE);
+const PROGRAMS = SMOKE ? 200 : 2000;
+const RUNS = SMOKE ? 1 : 25;
 const TARGET_FULL_MS = 100;
 const TARGET_KEY_MS = 16;
 
