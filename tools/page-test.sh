@@ -1,44 +1,87 @@
 #!/usr/bin/env bash
-# Sets up what the page tests need (tools/browser-setup.sh) and runs the page's unit and browser
-# tests. Exit status is the verdict.
+# Runs the page's unit and browser tests; checks first that what they need is installed (./x's
+# install step installs it). Exit status is the verdict.
 #   PIMBEL_DEVHOST=cmd  also runs the live-mode tests against that back end; without it they run
 #                       against the fake back end in tests/e2e/ and then against the built devhost
 #                       under Wine on a seeded registry.
+# Groups that share nothing (no prefix, no file) run side by side, each group's output kept apart
+# and printed whole when all have ended.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash tools/browser-setup.sh
 
-status=0
-node --test tests/ui/ || status=1
-node --test tests/e2e/ || status=1
-if [ -z "${PIMBEL_DEVHOST:-}" ]; then
-    extra=$(mktemp -u)
-    PIMBEL_FAKE_EXTRA="$extra" PIMBEL_EDIT_PROGRAMS="sh tests/e2e/fake-programs.sh" \
-        PIMBEL_DEVHOST="node tests/e2e/fake-devhost.mjs" node --test tests/e2e/live.test.mjs || status=1
-    PIMBEL_DEVHOST="node tests/e2e/fake-devhost.mjs" node --test tests/e2e/live-flows.test.mjs || status=1
-    rm -f "$extra"
+logs=$(mktemp -d)
+prefix=build/windows/live-prefix
+views_prefix=build/windows/views-prefix
+cleanup() {
+    if [ -n "${started_wine:-}" ]; then
+        tools/wine-prefix stop "$prefix" || true
+        tools/wine-prefix stop "$views_prefix" || true
+    fi
+    rm -rf "$logs"
+}
+trap cleanup EXIT
 
-    # The real back end: the devhost under Wine, on a registry seeded in a prefix of its own.
-    devhost=build/windows/bin/PimbelClean-devhost.exe
-    if [ -f "$devhost" ]; then
-        prefix=build/windows/live-prefix
-        views_prefix=build/windows/views-prefix
-        trap 'tools/wine-prefix stop "$prefix"; tools/wine-prefix stop "$views_prefix"' EXIT
-        tools/wine-prefix start "$prefix"
-        tests/e2e/wine-programs.sh "$prefix" seed
-        PIMBEL_SEEDED_NAMES=$(tests/e2e/wine-programs.sh "$prefix" names) \
-            PIMBEL_EDIT_PROGRAMS="tests/e2e/wine-programs.sh $prefix" \
-            PIMBEL_DEVHOST="tools/wine-run $prefix $devhost" node --test tests/e2e/live.test.mjs || status=1
-        PIMBEL_DEVHOST="tools/wine-run $prefix $devhost" node --test tests/e2e/live-flows.test.mjs || status=1
+# The page in demo mode and against the fake back end.
+demo_and_fake() {
+    local status=0
+    node --test tests/ui/ || status=1
+    node --test tests/e2e/ || status=1
+    if [ -z "${PIMBEL_DEVHOST:-}" ]; then
+        local extra
+        extra=$(mktemp -u)
+        PIMBEL_FAKE_EXTRA="$extra" PIMBEL_EDIT_PROGRAMS="sh tests/e2e/fake-programs.sh" \
+            PIMBEL_DEVHOST="node tests/e2e/fake-devhost.mjs" node --test tests/e2e/live.test.mjs || status=1
+        PIMBEL_DEVHOST="node tests/e2e/fake-devhost.mjs" node --test tests/e2e/live-flows.test.mjs || status=1
+        rm -f "$extra"
+    fi
+    return $status
+}
+
+# The real back end: the devhost under Wine, on a registry seeded in a prefix of its own.
+live_on_wine() {
+    local status=0
+    tools/wine-prefix start "$prefix"
+    tests/e2e/wine-programs.sh "$prefix" seed
+    PIMBEL_SEEDED_NAMES=$(tests/e2e/wine-programs.sh "$prefix" names) \
         PIMBEL_EDIT_PROGRAMS="tests/e2e/wine-programs.sh $prefix" \
-            PIMBEL_DEVHOST="tools/wine-run $prefix $devhost" node --test tests/e2e/live-journey.test.mjs || status=1
-        # The leftover, startup and settings views write files and keys: a sealed prefix of their own.
-        tools/wine-prefix start "$views_prefix" sealed
-        PIMBEL_VIEWS_PREFIX=$(realpath "$views_prefix") \
-            PIMBEL_DEVHOST="tools/wine-run $views_prefix $devhost" node --test tests/e2e/live-views.test.mjs || status=1
+        PIMBEL_DEVHOST="tools/wine-run $prefix $devhost" node --test tests/e2e/live.test.mjs || status=1
+    PIMBEL_DEVHOST="tools/wine-run $prefix $devhost" node --test tests/e2e/live-flows.test.mjs || status=1
+    PIMBEL_EDIT_PROGRAMS="tests/e2e/wine-programs.sh $prefix" \
+        PIMBEL_DEVHOST="tools/wine-run $prefix $devhost" node --test tests/e2e/live-journey.test.mjs || status=1
+    return $status
+}
+
+# The leftover, startup and settings views write files and keys: a sealed prefix of their own.
+views_on_wine() {
+    tools/wine-prefix start "$views_prefix" sealed
+    PIMBEL_VIEWS_PREFIX=$(realpath "$views_prefix") \
+        PIMBEL_DEVHOST="tools/wine-run $views_prefix $devhost" node --test tests/e2e/live-views.test.mjs
+}
+
+groups=(demo_and_fake)
+devhost=build/windows/bin/PimbelClean-devhost.exe
+if [ -z "${PIMBEL_DEVHOST:-}" ]; then
+    if [ -f "$devhost" ]; then
+        started_wine=1
+        groups+=(live_on_wine views_on_wine)
     else
         echo "live tests against the devhost skipped: $devhost is not built (./x build)" >&2
     fi
 fi
+
+pids=()
+for group in "${groups[@]}"; do
+    "$group" >"$logs/$group" 2>&1 &
+    pids+=($!)
+done
+status=0
+for i in "${!groups[@]}"; do
+    wait "${pids[$i]}" || status=1
+done
+for group in "${groups[@]}"; do
+    echo "=== page tests: $group"
+    cat "$logs/$group"
+done
 exit $status
