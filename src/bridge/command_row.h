@@ -15,6 +15,7 @@
 #include "bridge/arg_types.h"
 #include "bridge/command_context.h"
 #include "core/json.h"
+#include "core/json_array.h"
 
 namespace pimbel::bridge {
 
@@ -92,12 +93,18 @@ std::optional<T> bind_argument(std::string_view command, const core::Json& argum
 
 template <typename T> struct IsOptional : std::false_type {};
 template <typename T> struct IsOptional<std::optional<T>> : std::true_type {};
+template <typename T> struct IsVector : std::false_type {};
+template <typename T> struct IsVector<std::vector<T>> : std::true_type {};
 
-// Records answer through their own to_json (found next to the record), an empty optional answers
-// null; everything else converts to JSON directly.
+// Records answer through their own to_json (found next to the record), a list of records as the
+// array of those, an empty optional answers null; everything else converts to JSON directly.
 template <typename R> core::Json to_answer(R&& result) {
     if constexpr (IsOptional<std::remove_cvref_t<R>>::value) {
         return result ? to_answer(*std::forward<R>(result)) : core::Json(nullptr);
+    } else if constexpr (IsVector<std::remove_cvref_t<R>>::value && requires {
+                             { to_json(result.front()) } -> std::convertible_to<core::Json>;
+                         }) {
+        return core::json_array(result);
     } else if constexpr (requires {
                              { to_json(result) } -> std::convertible_to<core::Json>;
                          }) {

@@ -1,5 +1,7 @@
 #include "bridge/program_commands.h"
 
+#include "core/json_array.h"
+
 namespace pimbel::bridge {
 
 core::Json list_programs(AppState& state, const ScanPrograms& scan) {
@@ -9,7 +11,7 @@ core::Json list_programs(AppState& state, const ScanPrograms& scan) {
     } catch (const PoisonedLock&) {
         // The scan is still worth showing; commands that need the cache report the poisoning.
     }
-    return inventory::to_json(programs);
+    return core::json_array(programs);
 }
 
 } // namespace pimbel::bridge

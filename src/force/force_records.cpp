@@ -1,12 +1,14 @@
 #include "force/force_records.h"
 
+#include "core/json_array.h"
+
 namespace pimbel::force {
 
 core::Json to_json(const ForcePreview& preview) {
     core::Json j = core::Json::object();
     j["blocked"] = preview.blocked;
     j["dir"] = preview.dir;
-    j["processes"] = to_json(preview.processes);
+    j["processes"] = core::json_array(preview.processes);
     j["registryKey"] = preview.registryKey;
     j["shared"] = preview.shared;
     j["notes"] = preview.notes;

@@ -14,12 +14,4 @@ core::Json to_json(const ProcessInfo& process) {
     return j;
 }
 
-core::Json to_json(const std::vector<ProcessInfo>& processes) {
-    core::Json list = core::Json::array();
-    for (const auto& p : processes) {
-        list.push_back(to_json(p));
-    }
-    return list;
-}
-
 } // namespace pimbel::force

@@ -26,6 +26,5 @@ struct KillOutcome {
 std::string process_label(const ProcessInfo& process);
 
 core::Json to_json(const ProcessInfo& process);
-core::Json to_json(const std::vector<ProcessInfo>& processes);
 
 } // namespace pimbel::force

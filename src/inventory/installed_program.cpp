@@ -72,12 +72,4 @@ core::Json to_json(const InstalledProgram& p) {
     return j;
 }
 
-core::Json to_json(const std::vector<InstalledProgram>& programs) {
-    core::Json list = core::Json::array();
-    for (const auto& p : programs) {
-        list.push_back(to_json(p));
-    }
-    return list;
-}
-
 } // namespace pimbel::inventory

@@ -53,6 +53,5 @@ std::optional<std::pair<std::string, std::string>> parse_program_id(std::string_
 std::string uninstall_key_display(std::string_view tag, std::string_view subkey);
 
 core::Json to_json(const InstalledProgram& program);
-core::Json to_json(const std::vector<InstalledProgram>& programs);
 
 } // namespace pimbel::inventory

@@ -12,12 +12,4 @@ core::Json to_json(const CleanResult& result) {
     return j;
 }
 
-core::Json to_json(const std::vector<CleanResult>& results) {
-    core::Json list = core::Json::array();
-    for (const CleanResult& result : results) {
-        list.push_back(to_json(result));
-    }
-    return list;
-}
-
 } // namespace pimbel::leftover

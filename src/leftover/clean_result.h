@@ -18,6 +18,5 @@ struct CleanResult {
 };
 
 core::Json to_json(const CleanResult& result);
-core::Json to_json(const std::vector<CleanResult>& results);
 
 } // namespace pimbel::leftover

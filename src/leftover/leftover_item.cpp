@@ -1,5 +1,6 @@
 #include "leftover/leftover_item.h"
 
+#include "core/json_array.h"
 #include "core/saturating.h"
 
 namespace pimbel::leftover {
@@ -59,14 +60,6 @@ core::Json to_json(const LeftoverItem& item) {
     return j;
 }
 
-core::Json to_json(const std::vector<LeftoverItem>& items) {
-    core::Json out = core::Json::array();
-    for (const auto& item : items) {
-        out.push_back(to_json(item));
-    }
-    return out;
-}
-
 core::Json to_json(const LeftoverReport& report) {
     core::Json j = core::Json::object();
     j["id"] = report.id;
@@ -76,7 +69,7 @@ core::Json to_json(const LeftoverReport& report) {
     j["sizeKb"] = report.sizeKb;
     j["fileCount"] = report.fileCount;
     j["regCount"] = report.regCount;
-    j["items"] = to_json(report.items);
+    j["items"] = core::json_array(report.items);
     return j;
 }
 

@@ -45,7 +45,6 @@ LeftoverReport history_report(std::string_view name, std::string_view uninstalle
 LeftoverReport shortcuts_report(std::vector<LeftoverItem> items);
 
 core::Json to_json(const LeftoverItem& item);
-core::Json to_json(const std::vector<LeftoverItem>& items);
 core::Json to_json(const LeftoverReport& report);
 
 } // namespace pimbel::leftover

@@ -1,6 +1,7 @@
 #include "leftover/scan_commands.h"
 
 #include "core/command_error.h"
+#include "core/json_array.h"
 #include "leftover/folder_scan.h"
 #include "leftover/ignore_list.h"
 #include "leftover/live_registry.h"
@@ -37,7 +38,8 @@ core::Json scan_leftovers(const std::optional<ProgramIdentity>& program) {
     }
     const std::vector<std::string> ignore_list = store::load_settings().ignoreList;
     FolderScan folders;
-    return to_json(not_ignored(scan_program_leftovers(folders, LiveRegistry(), *program), ignore_list));
+    return core::json_array(
+        not_ignored(scan_program_leftovers(folders, LiveRegistry(), *program), ignore_list));
 }
 
 core::Json scan_all_leftovers() {

@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include "core/command_error.h"
+#include "core/json_array.h"
 #include "core/windows_path.h"
 #include "platform/file_status.h"
 #include "platform/registry.h"
@@ -91,7 +92,7 @@ void remove_user_run_value(const std::wstring& name) {
 } // namespace
 
 core::Json list_startup(const std::vector<ProgramHint>& hints) {
-    return to_json(list_startup_items(hints));
+    return core::json_array(list_startup_items(hints));
 }
 
 core::Json set_startup_enabled(const std::vector<ProgramHint>& hints, const std::string& id, bool enabled) {

@@ -15,12 +15,4 @@ core::Json to_json(const StartupItem& item) {
     return j;
 }
 
-core::Json to_json(const std::vector<StartupItem>& items) {
-    core::Json list = core::Json::array();
-    for (const auto& item : items) {
-        list.push_back(to_json(item));
-    }
-    return list;
-}
-
 } // namespace pimbel::startup

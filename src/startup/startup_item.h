@@ -20,6 +20,5 @@ struct StartupItem {
 };
 
 core::Json to_json(const StartupItem& item);
-core::Json to_json(const std::vector<StartupItem>& items);
 
 } // namespace pimbel::startup

@@ -1,6 +1,7 @@
 #include "store/commands.h"
 
 #include "core/command_error.h"
+#include "core/json_array.h"
 #include "core/utc_time.h"
 #include "store/store_files.h"
 
@@ -43,7 +44,7 @@ core::Json mark_history_cleaned(const std::string& name, bool cleaned) {
 }
 
 core::Json list_history() {
-    return to_json(load_history());
+    return core::json_array(load_history());
 }
 
 core::Json clear_history() {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "core/json_array.h"
 #include "core/json_values.h"
 #include "core/strict_json.h"
 
@@ -82,16 +83,8 @@ core::Json to_json(const HistoryEntry& entry) {
     return object;
 }
 
-core::Json to_json(const std::vector<HistoryEntry>& history) {
-    core::Json array = core::Json::array();
-    for (const HistoryEntry& entry : history) {
-        array.push_back(to_json(entry));
-    }
-    return array;
-}
-
 std::string serialize_history(const std::vector<HistoryEntry>& history) {
-    return core::dump_pretty(to_json(history));
+    return core::dump_pretty(core::json_array(history));
 }
 
 void add_to_history(std::vector<HistoryEntry>& history, HistoryEntry entry) {

@@ -34,7 +34,6 @@ HistoryEntry history_entry_for(const inventory::InstalledProgram& program, std::
 std::vector<HistoryEntry> parse_history(std::string_view text);
 
 core::Json to_json(const HistoryEntry& entry);
-core::Json to_json(const std::vector<HistoryEntry>& history);
 
 // Pretty form, two-space indentation, "[]" when empty, no line feed after the closing bracket.
 std::string serialize_history(const std::vector<HistoryEntry>& history);

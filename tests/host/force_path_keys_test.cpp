@@ -1,3 +1,4 @@
+#include "core/json_array.h"
 #include "force/path_keys.h"
 #include "force/process_info.h"
 
@@ -56,7 +57,7 @@ TEST(IsUnder, NeedsAStrictlyDeeperChildAfterASeparator) {
 TEST(ProcessInfo, LabelsAndSerialisesInOrder) {
     const ProcessInfo process{4120, "app.exe", "C:\\App\\app.exe"};
     EXPECT_EQ(process_label(process), "app.exe (PID 4120)");
-    EXPECT_EQ(core::dump_compact(to_json(std::vector<ProcessInfo>{process})),
+    EXPECT_EQ(core::dump_compact(core::json_array(std::vector<ProcessInfo>{process})),
               "[{\"pid\":4120,\"name\":\"app.exe\",\"path\":\"C:\\\\App\\\\app.exe\"}]");
 }
 

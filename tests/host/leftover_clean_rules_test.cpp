@@ -1,3 +1,4 @@
+#include "core/json_array.h"
 #include "leftover/clean_result.h"
 #include "leftover/clean_rules.h"
 
@@ -107,7 +108,7 @@ TEST(CleanResultJson, KeepsKeyOrderAndAnEmptyErrorOnSuccess) {
         {"fs|C:\\App", "C:\\App", true, "", 18446744073709551615ull},
         {"x", "x", false, "无法识别的清理项", 0},
     };
-    EXPECT_EQ(core::dump_compact(to_json(results)),
+    EXPECT_EQ(core::dump_compact(core::json_array(results)),
               R"([{"id":"fs|C:\\App","path":"C:\\App","ok":true,"error":"","freedKb":18446744073709551615},)"
               R"({"id":"x","path":"x","ok":false,"error":"无法识别的清理项","freedKb":0}])");
 }

@@ -7,6 +7,7 @@
 
 #include "bridge/app_state.h"
 #include "bridge/startup_hints.h"
+#include "core/json_array.h"
 #include "startup/approved_record.h"
 #include "startup/attribution.h"
 #include "startup/startup_item.h"
@@ -214,7 +215,7 @@ TEST(StartupTexts, AccessDeniedNamesTheHive) {
 TEST(StartupItemJson, KeysInOrder) {
     const StartupItem item{"run|HKCU|a", "a", "a.exe", "注册表 · HKCU\\Run", "P", "mid", false, "C:\\a.exe"};
     EXPECT_EQ(
-        to_json(std::vector<StartupItem>{item}).dump(),
+        core::json_array(std::vector<StartupItem>{item}).dump(),
         R"([{"id":"run|HKCU|a","name":"a","command":"a.exe","source":"注册表 · HKCU\\Run","publisher":"P",)"
         R"("impact":"mid","enabled":false,"location":"C:\\a.exe"}])");
 }

@@ -7,6 +7,7 @@
 #include <regex>
 
 #include "core/command_error.h"
+#include "core/json_array.h"
 #include "platform/file_io.h"
 #include "platform/unique_handle.h"
 #include "store/commands.h"
@@ -139,7 +140,7 @@ TEST_F(StoreFilesTest, RecordUninstallBuildsTheEntryFromTheCache) {
     EXPECT_TRUE(history[0].leftoverCleaned);
     EXPECT_EQ(history[1], history_entry_for(cache_[0], history[1].uninstalledAt, false));
     EXPECT_TRUE(std::regex_match(history[1].uninstalledAt, std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ)")));
-    EXPECT_EQ(list_history(), to_json(history));
+    EXPECT_EQ(list_history(), core::json_array(history));
 
     // Recording A again moves it to the front with the new flag; B stays once.
     EXPECT_EQ(record_uninstall("hkcu:A", true, lookup_), nullptr);
