@@ -17,9 +17,9 @@
 #include "startup/commands.h"
 #include "support/devhost_client.h"
 #include "support/file_tree.h"
+#include "support/recording_launcher.h"
 #include "support/sandbox.h"
 #include "support/uninstall_keys.h"
-#include "system/launcher.h"
 
 namespace pimbel::testing {
 namespace {
@@ -320,17 +320,6 @@ TEST_F(SeededStartupTest, RemovingDeletesTheValueOrShortcutAndLeavesTheRecord) {
         EXPECT_EQ(error("remove_startup", {{"id", id}}), "未找到该启动项，请重新扫描") << id;
     }
 }
-
-class RecordingLauncher final : public system::Launcher {
-public:
-    std::vector<std::string> started;
-    platform::Result<void> start_process(const std::string& command_line) override {
-        started.push_back(command_line);
-        return {};
-    }
-    std::int64_t shell_execute(const std::string&, const std::string&) override { return 42; }
-    void exit_process_after(std::chrono::milliseconds) override {}
-};
 
 TEST_F(StartupCommandsTest, OpenLocationSelectsAnExistingFullPathOnly) {
     for (const char* path :

@@ -10,6 +10,7 @@
 #include "platform/registry.h"
 #include "platform/system_error.h"
 #include "platform/wide.h"
+#include "support/recording_launcher.h"
 #include "support/sandbox.h"
 #include "system/commands.h"
 #include "system/system_launcher.h"
@@ -19,27 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class RecordingLauncher final : public Launcher {
-public:
-    std::vector<std::string> started;
-    std::vector<std::pair<std::string, std::string>> executed;
-    std::vector<std::chrono::milliseconds> exits;
-    std::optional<std::uint32_t> start_error;
-    std::int64_t execute_answer = 42;
-
-    platform::Result<void> start_process(const std::string& command_line) override {
-        started.push_back(command_line);
-        if (start_error) {
-            return platform::Failure{*start_error};
-        }
-        return {};
-    }
-    std::int64_t shell_execute(const std::string& verb, const std::string& file) override {
-        executed.emplace_back(verb, file);
-        return execute_answer;
-    }
-    void exit_process_after(std::chrono::milliseconds delay) override { exits.push_back(delay); }
-};
+using testing::RecordingLauncher;
 
 std::string error_of(const std::function<core::Json()>& command) {
     try {
