@@ -125,7 +125,7 @@ int run_app() {
         }
     });
     if (!pump) {
-        fatal_exit("无法创建主窗口：" + platform::last_error_text());
+        fatal_exit("无法创建应答消息窗口：" + platform::last_error_text());
     }
     const bridge::Respond respond = pump->poster();
     bridge::Dispatcher dispatcher(bridge::command_table(), bridge::CommandContext{state}, respond);
