@@ -89,16 +89,12 @@ TEST_F(CheckedRemovalTest, NeverEntersOrDeletesWhatLinksPointAt) {
     expect_outside_intact();
     EXPECT_FALSE(exists(tree + L"\\mine.txt"));
     EXPECT_FALSE(exists(tree + L"\\sub\\mine too.txt"));
-    if (outcome.status == RemovalStatus::failed) {
-        // Where opening a link always reaches its target (as under Wine) a link cannot be removed by
-        // itself: it stays, and the removal says why.
-        EXPECT_EQ(outcome.code, static_cast<std::uint32_t>(ERROR_NOT_SUPPORTED));
-        EXPECT_EQ(outcome.error, platform::system_error_text(ERROR_NOT_SUPPORTED));
-        EXPECT_TRUE(exists(tree + L"\\sub\\folder link"));
-    } else {
-        EXPECT_EQ(outcome.status, RemovalStatus::removed);
-        EXPECT_FALSE(exists(tree));
-    }
+    // Wine opens a link only as its target, so a link cannot be removed by itself: it stays, and the
+    // removal says why.
+    EXPECT_EQ(outcome.status, RemovalStatus::failed);
+    EXPECT_EQ(outcome.code, static_cast<std::uint32_t>(ERROR_NOT_SUPPORTED));
+    EXPECT_EQ(outcome.error, platform::system_error_text(ERROR_NOT_SUPPORTED));
+    EXPECT_TRUE(exists(tree + L"\\sub\\folder link"));
 }
 
 TEST_F(CheckedRemovalTest, ALinkIsJudgedOnItsTargetAndNeverFollowed) {
@@ -112,13 +108,10 @@ TEST_F(CheckedRemovalTest, ALinkIsJudgedOnItsTargetAndNeverFollowed) {
     make_symlink(link, outside);
     const RemovalOutcome outcome = remove(link);
     expect_outside_intact();
-    if (outcome.status == RemovalStatus::failed) {
-        EXPECT_EQ(outcome.code, static_cast<std::uint32_t>(ERROR_NOT_SUPPORTED));
-        EXPECT_TRUE(exists(link));
-    } else {
-        EXPECT_EQ(outcome.status, RemovalStatus::removed);
-        EXPECT_FALSE(exists(link));
-    }
+    // Under Wine the link opens only as its target: refused as such, never followed.
+    EXPECT_EQ(outcome.status, RemovalStatus::failed);
+    EXPECT_EQ(outcome.code, static_cast<std::uint32_t>(ERROR_NOT_SUPPORTED));
+    EXPECT_TRUE(exists(link));
 }
 
 TEST_F(CheckedRemovalTest, ReportsTheFirstFailureAndRemovesWhatItCan) {

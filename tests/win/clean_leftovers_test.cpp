@@ -181,14 +181,12 @@ TEST_F(CleanLeftoversTest, ALinkInsideALeftoverIsNeverFollowed) {
 
     const Json results = clean({fs(vendor + L"\\Linked")});
     ASSERT_EQ(results.size(), 1u);
-    if (results[0]["ok"] == true) {
-        EXPECT_FALSE(exists(vendor + L"\\Linked"));
-    } else {
-        // Where a link cannot be removed as itself (as under Wine) it stays, and the item says why.
-        EXPECT_EQ(results[0]["error"], "删除失败：" + platform::system_error_text(ERROR_NOT_SUPPORTED));
-        EXPECT_EQ(results[0]["freedKb"], 0);
-        EXPECT_FALSE(exists(vendor + L"\\Linked\\own.txt"));
-    }
+    // Wine cannot remove a link as itself: it stays, the leftover's own file goes, and the item says why.
+    EXPECT_EQ(results[0]["ok"], false);
+    EXPECT_EQ(results[0]["error"], "删除失败：" + platform::system_error_text(ERROR_NOT_SUPPORTED));
+    EXPECT_EQ(results[0]["freedKb"], 0);
+    EXPECT_FALSE(exists(vendor + L"\\Linked\\own.txt"));
+    EXPECT_TRUE(exists(vendor + L"\\Linked\\data"));
     sentinels.expect_intact();
 }
 
