@@ -25,10 +25,6 @@ namespace {
 // ERROR_ELEVATION_REQUIRED; MinGW's headers do not name it.
 constexpr DWORD elevation_required = 740;
 
-// What may still run once the first process has ended and the Uninstall entry is gone gets this long
-// before the answer: a farewell page or a program the uninstaller opened must not hold the flow.
-constexpr std::chrono::seconds after_entry_gone{10};
-
 std::vector<std::string> kill_step(const std::string& install_location) {
     const std::string folder(core::unquote(install_location));
     if (folder.empty() || !platform::is_existing_directory(folder) ||
@@ -42,7 +38,8 @@ std::vector<std::string> kill_step(const std::string& install_location) {
 } // namespace
 
 UninstallResult run_uninstaller(const std::string& command, const std::string& install_location,
-                                bool kill_before, const std::string& program_id) {
+                                bool kill_before, const std::string& program_id,
+                                std::chrono::milliseconds grace) {
     UninstallResult result;
     result.command = command;
     if (kill_before) {
@@ -70,7 +67,7 @@ UninstallResult run_uninstaller(const std::string& command, const std::string& i
         throw core::CommandError("无法启动卸载程序：" + launched.error().text);
     }
     const auto ended = held.wait(
-        launched->get(), [&] { return !inventory::uninstall_entry_exists(program_id); }, after_entry_gone);
+        launched->get(), [&] { return !inventory::uninstall_entry_exists(program_id); }, grace);
     if (!ended) {
         throw core::CommandError("等待卸载程序退出失败：" + platform::system_error_text(ended.error()));
     }
@@ -81,13 +78,13 @@ UninstallResult run_uninstaller(const std::string& command, const std::string& i
     return result;
 }
 
-UninstallResult run_uninstall(const inventory::InstalledProgram& record, bool prefer_quiet,
-                              bool kill_before) {
+UninstallResult run_uninstall(const inventory::InstalledProgram& record, bool prefer_quiet, bool kill_before,
+                              std::chrono::milliseconds grace) {
     const auto command = choose_uninstall_command(record, prefer_quiet);
     if (!command) {
         throw core::CommandError("该程序没有可用的卸载命令，可尝试「强制卸载」");
     }
-    return run_uninstaller(*command, record.installLocation, kill_before, record.id);
+    return run_uninstaller(*command, record.installLocation, kill_before, record.id, grace);
 }
 
 UninstallResult uninstall_program(const inventory::InstalledProgram& record,

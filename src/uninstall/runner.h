@@ -3,6 +3,7 @@
 // failure.
 #pragma once
 
+#include <chrono>
 #include <optional>
 #include <string>
 
@@ -11,15 +12,21 @@
 
 namespace pimbel::uninstall {
 
+// What may still run once the first process has ended and the Uninstall entry is gone gets this long
+// before the answer: a farewell page or a program the uninstaller opened must not hold the flow.
+inline constexpr std::chrono::milliseconds grace_after_entry_gone{10000};
+
 // Ends the processes running from the install folder first when `kill_before` is set and the
 // folder passes the deletion policy; that step never fails the uninstall. Once the first process
-// has ended and the Uninstall entry of `program_id` is gone, what still runs gets ten more seconds.
+// has ended and the Uninstall entry of `program_id` is gone, what still runs gets `grace` more.
 // `exitCode` is the first process's; `elapsedMs` covers the whole wait.
 UninstallResult run_uninstaller(const std::string& command, const std::string& install_location,
-                                bool kill_before, const std::string& program_id);
+                                bool kill_before, const std::string& program_id,
+                                std::chrono::milliseconds grace = grace_after_entry_gone);
 
 // Picks the record's command and runs it.
-UninstallResult run_uninstall(const inventory::InstalledProgram& record, bool prefer_quiet, bool kill_before);
+UninstallResult run_uninstall(const inventory::InstalledProgram& record, bool prefer_quiet, bool kill_before,
+                              std::chrono::milliseconds grace = grace_after_entry_gone);
 
 // The run_uninstall command body: the quiet command only when asked, the program's processes ended
 // first when the settings say so.

@@ -37,6 +37,18 @@ bool pump_messages_until(const std::function<bool()>& done,
     return true;
 }
 
+// Dispatches what is already in this thread's queue (what joined threads posted is there) and
+// answers how many messages that was.
+int dispatch_queued() {
+    int count = 0;
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        DispatchMessageW(&message);
+        ++count;
+    }
+    return count;
+}
+
 TEST(AnswerPump, CarriesAnswersFromOtherThreadsToTheUiThreadInOrder) {
     std::vector<Delivery> delivered;
     auto pump = AnswerPump::create([&](std::string answer) {
@@ -69,7 +81,7 @@ TEST(AnswerPump, OnTheUiThreadDeliversAtOnceAfterWhatWasQueuedBefore) {
     post("inline");
     EXPECT_EQ(delivered, (std::vector<std::string>{"from the pool", "inline"}));
     // The message the pool thread posted finds nothing left to deliver.
-    pump_messages_until([] { return false; }, std::chrono::milliseconds(300));
+    EXPECT_GE(dispatch_queued(), 1);
     EXPECT_EQ(delivered.size(), 2u);
 }
 
@@ -82,7 +94,7 @@ TEST(AnswerPump, DropsAnswersPostedAfterItIsGone) {
     pump.reset();
     std::thread([post] { post("late"); }).join();
     post("late on the UI thread");
-    pump_messages_until([] { return false; }, std::chrono::milliseconds(300));
+    dispatch_queued();
     EXPECT_TRUE(delivered.empty());
 }
 

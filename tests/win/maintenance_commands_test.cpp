@@ -137,7 +137,7 @@ TEST_F(MaintenanceCommandsTest, NoRestorePointWithoutElevationAndNoPowerShellSta
     fake_.reply({});
     EXPECT_EQ(failure_of([] { maintenance::create_restore_point("d", [] { return false; }); }),
               "需要管理员权限才能创建还原点（可点击标题栏徽标提权重启）");
-    Sleep(300);
+    // PowerShell runs inside the call: had it started, it would have recorded itself by now.
     EXPECT_FALSE(fake_.ran());
 }
 

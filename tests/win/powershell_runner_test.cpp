@@ -105,13 +105,15 @@ TEST_F(PowerShellRunnerTest, TheLimitEndsTheWaitAndTheWaitingThreadEndsWithPower
     const std::size_t threads = own_thread_count();
     ASSERT_GT(threads, 0u);
 
-    fake_.reply({"partial", "", 0, "3000"});
+    // PowerShell stays until the gate is set: an answer that waited for it would come a minute late.
+    const platform::unique_handle gate(CreateEventW(nullptr, TRUE, FALSE, L"pimbel-powershell-gate"));
+    ASSERT_TRUE(gate);
+    fake_.reply({"partial", "", 0, "event:pimbel-powershell-gate"});
     const auto start = std::chrono::steady_clock::now();
     const PowerShellRun run = run_powershell("x", 1s);
     const auto waited = std::chrono::steady_clock::now() - start;
     EXPECT_EQ(run.ending, Ending::timed_out);
     EXPECT_GE(waited, 1s);
-    EXPECT_LT(waited, 2500ms);
 
     // PowerShell is not ended: it finishes on its own, and then nothing of the run is left.
     ASSERT_TRUE(eventually([&] { return fake_.ran(); }, 5s));
@@ -119,6 +121,7 @@ TEST_F(PowerShellRunnerTest, TheLimitEndsTheWaitAndTheWaitingThreadEndsWithPower
     platform::unique_handle process(OpenProcess(SYNCHRONIZE, FALSE, pid));
     ASSERT_TRUE(process);
     EXPECT_EQ(WaitForSingleObject(process.get(), 0), static_cast<DWORD>(WAIT_TIMEOUT));
+    SetEvent(gate.get());
     EXPECT_EQ(WaitForSingleObject(process.get(), 10000), WAIT_OBJECT_0);
     process.reset();
     EXPECT_TRUE(eventually([&] { return own_thread_count() <= threads; }, 5s))
@@ -130,9 +133,8 @@ TEST_F(PowerShellRunnerTest, TheLimitEndsTheWaitAndTheWaitingThreadEndsWithPower
 
 TEST_F(PowerShellRunnerTest, APowerShellThatNeverEndsCostsOnlyTheLimit) {
     fake_.reply({std::string(3 << 20, 'x'), std::string(3 << 20, 'y'), 0, "forever"});
-    const auto start = std::chrono::steady_clock::now();
+    // It never ends by itself: an answer at all is the limit at work.
     EXPECT_EQ(run_powershell("x", 2s).ending, Ending::timed_out);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 4s);
     ASSERT_TRUE(eventually([&] { return fake_.ran(); }, 5s));
     // Ending it ends the waiting thread too; the test's own process ends the helper it made.
     platform::unique_handle process(OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, fake_.pid()));

@@ -45,13 +45,17 @@ TEST(CapturedRun, TimeLimitLeavesTheChildRunning) {
     testing::require_wine();
     const std::wstring marker = exe_folder() + L"\\chatter-time-limit.marker";
     DeleteFileW(marker.c_str());
-    const auto begin = std::chrono::steady_clock::now();
+    // The child finishes only once the gate is set, after the answer: an answer that waited for
+    // the child would come a minute late and carry its output.
+    const unique_handle gate(CreateEventW(nullptr, TRUE, FALSE, L"pimbel-chatter-time-limit"));
+    ASSERT_TRUE(gate);
     const auto run =
-        run_captured(start_of(chatter(L"10 10 1500 0 \"" + marker + L"\"")), std::chrono::milliseconds(200));
+        run_captured(start_of(chatter(L"10 10 event:pimbel-chatter-time-limit 0 \"" + marker + L"\"")),
+                     std::chrono::milliseconds(200));
     EXPECT_TRUE(std::holds_alternative<TimedOut>(run));
-    EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::milliseconds(1200));
     EXPECT_FALSE(testing::exists(marker));
-    // Not ended at the limit: the child finishes its sleep and leaves its marker.
+    // Not ended at the limit: let go, the child finishes and leaves its marker.
+    SetEvent(gate.get());
     for (int i = 0; i < 500 && !testing::exists(marker); ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
@@ -94,11 +98,11 @@ TEST(ProcessStart, SuspendedStartsInsideTheJobAndRunsOnlyWhenResumed) {
     ASSERT_TRUE(IsProcessInJob(held.process.get(), job.get(), &in_job));
     EXPECT_TRUE(in_job);
     EXPECT_NE(held.id, 0u);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_FALSE(testing::exists(marker));
     EXPECT_EQ(WaitForSingleObject(held.process.get(), 0), static_cast<DWORD>(WAIT_TIMEOUT));
 
-    ASSERT_NE(ResumeThread(held.thread.get()), static_cast<DWORD>(-1));
+    // A suspend count of one before resuming: the thread had not run.
+    EXPECT_EQ(ResumeThread(held.thread.get()), 1u);
     EXPECT_EQ(finish(held), 5u);
     EXPECT_TRUE(testing::exists(marker));
     DeleteFileW(marker.c_str());
@@ -120,7 +124,10 @@ TEST(ProcessStart, ChildInheritsOnlyTheHandlesItIsGiven) {
     unique_handle given_read, given_write;
     ASSERT_TRUE(CreatePipe(given_read.put(), given_write.put(), nullptr, 0));
 
-    ProcessStart start = start_of(chatter(L"1 0 3000 0"));
+    // The child stays until the gate is set, so a read that ends while it runs saw no other writer.
+    const unique_handle gate(CreateEventW(nullptr, TRUE, FALSE, L"pimbel-chatter-inherit"));
+    ASSERT_TRUE(gate);
+    ProcessStart start = start_of(chatter(L"1 0 event:pimbel-chatter-inherit 0"));
     start.std_handles = StandardHandles{nullptr, given_write.get(), nullptr};
     auto started = start_process(start);
     ASSERT_TRUE(started.ok());
@@ -133,10 +140,10 @@ TEST(ProcessStart, ChildInheritsOnlyTheHandlesItIsGiven) {
     ASSERT_TRUE(ReadFile(given_read.get(), &written, 1, &got, nullptr));
     EXPECT_EQ(written, 'o');
     // The other pipe has no writer left while the child still runs.
-    const auto begin = std::chrono::steady_clock::now();
     char byte = 0;
     EXPECT_FALSE(ReadFile(read_end.get(), &byte, 1, &got, nullptr));
-    EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::milliseconds(2000));
+    EXPECT_EQ(WaitForSingleObject(started->process.get(), 0), static_cast<DWORD>(WAIT_TIMEOUT));
+    SetEvent(gate.get());
     finish(*started);
 }
 

@@ -12,6 +12,7 @@
 
 #include "force/processes.h"
 #include "inventory/registry_scan.h"
+#include "platform/unique_handle.h"
 #include "platform/wide.h"
 #include "support/file_tree.h"
 #include "support/installers.h"
@@ -90,7 +91,7 @@ TEST(RealUninstall, LeftoverFixtureLeavesItsCompanionsBehind) {
     testing::delete_key_tree(HKEY_CURRENT_USER, L"Software\\PimbelFixture Leftovers");
 }
 
-TEST(RealUninstall, FarewellProgramGetsTenSecondsOnceTheEntryIsGoneAndKeepsRunning) {
+TEST(RealUninstall, FarewellProgramGetsTheGraceOnceTheEntryIsGoneAndKeepsRunning) {
     testing::install_fixture("farewell");
     const auto record = listed("hklm64:PimbelFixtureFarewell");
     ASSERT_TRUE(record);
@@ -104,17 +105,20 @@ TEST(RealUninstall, FarewellProgramGetsTenSecondsOnceTheEntryIsGoneAndKeepsRunni
         }
         gone_at = clock::now().time_since_epoch().count();
     });
-    const UninstallResult result = run_uninstall(*record, false, false);
+    // A shorter grace than the product's ten seconds: the farewell program runs a minute either way.
+    constexpr auto grace = 2s;
+    static_assert(grace_after_entry_gone == 10s);
+    const UninstallResult result = run_uninstall(*record, false, false, grace);
     const auto answer = clock::now();
     answered = true;
     watcher.join();
 
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_FALSE(inventory::uninstall_entry_exists(record->id));
+    // The watcher polls every 20 ms, so it may see the entry gone a little late.
     const auto after_entry = answer - clock::time_point(clock::duration(gone_at.load()));
-    EXPECT_GE(after_entry, 9500ms);
-    EXPECT_LT(after_entry, 15s);
-    EXPECT_GE(result.elapsedMs, 10000u);
+    EXPECT_GE(after_entry, grace - 100ms);
+    EXPECT_GE(result.elapsedMs, 2000u);
 
     const std::string farewell = platform::from_wide(temp_folder()) + "\\PimbelFixture Farewell";
     EXPECT_EQ(force::list_processes_in(farewell).processes.size(), 1u);
@@ -129,7 +133,10 @@ TEST(RunUninstaller, FailingUninstallerAnswersWhenItsHelperEndsWithItsOwnCode) {
     // The entry stays, as after a cancelled uninstall: no grace, the wait covers the helper.
     testing::set_string(HKEY_CURRENT_USER, testing::uninstall_native + L"\\PimbelJobFailing", L"DisplayName",
                         L"Failing");
-    const std::wstring chatter = L"\"" + testing::exe_folder() + L"\\chatter.exe\" 0 0 2000 0";
+    const std::wstring marker = testing::exe_folder() + L"\\failing-helper.marker";
+    DeleteFileW(marker.c_str());
+    const std::wstring chatter =
+        L"\"" + testing::exe_folder() + L"\\chatter.exe\" 0 0 2000 0 \"" + marker + L"\"";
     SetEnvironmentVariableW(L"PIMBEL_FAKE_CHILD", chatter.c_str());
     SetEnvironmentVariableW(L"PIMBEL_FAKE_EXIT", L"1602");
     const std::string fake =
@@ -137,9 +144,11 @@ TEST(RunUninstaller, FailingUninstallerAnswersWhenItsHelperEndsWithItsOwnCode) {
 
     const UninstallResult result = run_uninstaller(fake, "", false, "hkcu:PimbelJobFailing");
     EXPECT_EQ(result.exitCode, 1602);
+    // The helper had finished (it leaves its marker last), and the wait counted its two seconds.
+    EXPECT_TRUE(exists(marker));
     EXPECT_GE(result.elapsedMs, 2000u);
-    EXPECT_LT(result.elapsedMs, 9000u);
     EXPECT_EQ(result.command, fake);
+    DeleteFileW(marker.c_str());
 
     SetEnvironmentVariableW(L"PIMBEL_FAKE_CHILD", nullptr);
     SetEnvironmentVariableW(L"PIMBEL_FAKE_EXIT", nullptr);
@@ -151,17 +160,21 @@ TEST(RunUninstaller, HelperThatAsksToLeaveTheJobStartsAndIsNotWaitedFor) {
                         L"DisplayName", L"Breakaway");
     const std::wstring marker = testing::exe_folder() + L"\\breakaway.marker";
     DeleteFileW(marker.c_str());
-    const std::wstring chatter =
-        L"\"" + testing::exe_folder() + L"\\chatter.exe\" 0 0 3000 0 \"" + marker + L"\"";
+    // The helper finishes only once the gate is set, after the answer: an answer that waited for it
+    // would come a minute late and find its marker.
+    const platform::unique_handle gate(CreateEventW(nullptr, TRUE, FALSE, L"pimbel-breakaway-gate"));
+    ASSERT_TRUE(gate);
+    const std::wstring chatter = L"\"" + testing::exe_folder() +
+                                 L"\\chatter.exe\" 0 0 event:pimbel-breakaway-gate 0 \"" + marker + L"\"";
     SetEnvironmentVariableW(L"PIMBEL_FAKE_CHILD", chatter.c_str());
     SetEnvironmentVariableW(L"PIMBEL_FAKE_BREAKAWAY", L"1");
     const std::string fake = quoted(platform::from_wide(testing::exe_folder()) + "\\fake_uninstaller.exe");
 
     const UninstallResult result = run_uninstaller(fake, "", false, "hkcu:PimbelJobBreakaway");
     EXPECT_EQ(result.exitCode, 0);
-    EXPECT_LT(result.elapsedMs, 2500u);
     EXPECT_FALSE(exists(marker));
     // It did start, outside the job.
+    SetEvent(gate.get());
     for (int i = 0; i < 500 && !exists(marker); ++i) {
         std::this_thread::sleep_for(20ms);
     }

@@ -2,7 +2,8 @@
 // With -stdin it first reads its standard input and writes "stdin:eof" (nothing to read) or
 // "stdin:data" on a line of standard output. Then it writes OUT bytes 'o' and ERR bytes 'e' in
 // alternating 4 KiB pieces to standard output and error, sleeps, creates the MARKER file when one
-// is named, and exits with EXIT.
+// is named, and exits with EXIT. SLEEP_MS written `event:NAME` waits instead until the test sets
+// the named event (at most a minute), so a test decides when the child may finish.
 #include <windows.h>
 
 #include <shellapi.h>
@@ -51,7 +52,17 @@ int main() {
         write_some(output, 'o', out);
         write_some(error, 'e', err);
     }
-    Sleep(std::wcstoul(argv[3], nullptr, 10));
+    const std::wstring pause = argv[3];
+    if (pause.starts_with(L"event:")) {
+        const HANDLE gate = OpenEventW(SYNCHRONIZE, FALSE, pause.c_str() + 6);
+        if (gate == nullptr) {
+            return 3;
+        }
+        WaitForSingleObject(gate, 60000);
+        CloseHandle(gate);
+    } else {
+        Sleep(std::wcstoul(argv[3], nullptr, 10));
+    }
     if (argc > 5) {
         CloseHandle(CreateFileW(argv[5], GENERIC_WRITE,
                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,

@@ -1,8 +1,8 @@
 // Stands in for powershell.exe in the test prefix. The folder named by PIMBEL_FAKE_POWERSHELL
 // steers it: it writes its process id to pid.txt, its raw command line to command_line.txt and its
 // arguments (after its own path, each followed by a NUL) to arguments.bin, copies stdout.bin and stderr.bin
-// to its outputs, sleeps for the milliseconds in sleep.txt ("forever" for good) and exits with the code in
-// exit.txt.
+// to its outputs, sleeps for the milliseconds in sleep.txt ("forever" for good, "event:NAME" until the
+// test sets that event, at most a minute) and exits with the code in exit.txt.
 #include <windows.h>
 
 #include <shellapi.h>
@@ -82,7 +82,13 @@ int main() {
     copy_to(L"stdout.bin", STD_OUTPUT_HANDLE);
     copy_to(L"stderr.bin", STD_ERROR_HANDLE);
     std::string text;
-    if (read_control(L"sleep.txt", text)) {
+    if (read_control(L"sleep.txt", text) && text.starts_with("event:")) {
+        const HANDLE gate = OpenEventA(SYNCHRONIZE, FALSE, text.c_str() + 6);
+        if (gate != nullptr) {
+            WaitForSingleObject(gate, 60000);
+            CloseHandle(gate);
+        }
+    } else if (!text.empty()) {
         Sleep(text == "forever" ? INFINITE : static_cast<DWORD>(std::strtoul(text.c_str(), nullptr, 10)));
     }
     return read_control(L"exit.txt", text) ? static_cast<int>(std::strtol(text.c_str(), nullptr, 10)) : 0;
