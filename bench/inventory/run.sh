@@ -2,10 +2,15 @@
 # Times `PimbelClean.exe --dump-programs` against Wine's own `reg query` of the four Uninstall
 # keys over 3,000 seeded entries, in the same run, and prints the median ratio (target <= 1.0).
 # Usage: bench/inventory/run.sh [rounds]   (after ./x build)
+# PIMBEL_BENCH_SMOKE=1: one round over 100 entries in a prefix of its own (tests/bench_smoke.sh).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 rounds=${1:-7}
+per_key=750
 prefix=$(realpath -m build/windows/bench-prefix)
+if [ -n "${PIMBEL_BENCH_SMOKE:-}" ]; then
+    rounds=${1:-1} per_key=25 prefix=$(realpath -m build/windows/bench-smoke-prefix)
+fi
 exe=build/windows/bin/PimbelClean.exe
 [ -f "$exe" ] || { echo "build first: ./x build" >&2; exit 1; }
 tools/wine-prefix start "$prefix"
@@ -19,15 +24,15 @@ keys=(
 )
 
 regfile="$prefix/drive_c/bench-inventory.reg"
-python3 - "$regfile" "${keys[@]}" <<'PY'
+python3 - "$regfile" "$per_key" "${keys[@]}" <<'PY'
 import sys
-path, keys = sys.argv[1], sys.argv[2:]
+path, per_key, keys = sys.argv[1], int(sys.argv[2]), sys.argv[3:]
 lines = ["Windows Registry Editor Version 5.00", ""]
 for k in keys:
     lines += [f"[-{k}]", ""]
 n = 0
 for k in keys:
-    for i in range(750):
+    for i in range(per_key):
         n += 1
         name = f"Bench Program {n:04d}"
         lines += [

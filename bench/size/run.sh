@@ -3,12 +3,18 @@
 # `du -sb` of the same tree on the host, in the same run, and prints the median ratio (target
 # <= 2.5); then times 200 get_program_icon renders of distinct executables.
 # Usage: bench/size/run.sh [rounds]
+# PIMBEL_BENCH_SMOKE=1: one round over 40 files and 5 icons, in a prefix of its own
+# (tests/bench_smoke.sh).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 rounds=${1:-5}
+shape=(50 100 20) icon_count=200
+prefix=$(realpath -m build/windows/bench-prefix)
+if [ -n "${PIMBEL_BENCH_SMOKE:-}" ]; then
+    rounds=${1:-1} shape=(2 5 4) icon_count=5 prefix=$(realpath -m build/windows/bench-smoke-prefix)
+fi
 [ -f build/windows/build.ninja ] || ./x build
 cmake --build build/windows -j2 --target size_bench
-prefix=$(realpath -m build/windows/bench-prefix)
 tools/wine-prefix start "$prefix"
 
 tree="$prefix/drive_c/bench-size/tree"
@@ -16,22 +22,22 @@ icons="$prefix/drive_c/bench-size/icons"
 if [ ! -f "$tree/.complete" ]; then
     rm -rf "$prefix/drive_c/bench-size"
     # 50 folders of 100 folders of 20 files each, sizes spread from 0 to 64 KiB.
-    python3 - "$tree" <<'PY'
+    python3 - "$tree" "${shape[@]}" <<'PY'
 import os, random, sys
-root = sys.argv[1]
+root, outer, inner, files = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), int(sys.argv[4])
 rng = random.Random(1)
-for a in range(50):
-    for b in range(100):
+for a in range(outer):
+    for b in range(inner):
         folder = os.path.join(root, f"a{a:02d}", f"b{b:03d}")
         os.makedirs(folder)
-        for f in range(20):
+        for f in range(files):
             with open(os.path.join(folder, f"f{f:02d}.bin"), "wb") as out:
                 out.truncate(rng.randrange(65536))
 open(os.path.join(root, ".complete"), "w").close()
 PY
 fi
 mkdir -p "$icons"
-for i in $(seq 0 199); do
+for i in $(seq 0 $((icon_count - 1))); do
     mkdir -p "$icons/$i"
     cp build/windows/bin/icon_app.exe "$icons/$i/IconBench$i.exe"
 done
@@ -44,11 +50,12 @@ for ((r = 0; r < rounds; r++)); do
     du -sb "$tree" >/dev/null
     du_times+=($((($(now) - t0) / 1000)))
 done
-out=$(tools/wine-run "$prefix" build/windows/bin/size_bench.exe 'C:\bench-size\tree' 'C:\bench-size\icons' 200 "$rounds")
+out=$(tools/wine-run "$prefix" build/windows/bin/size_bench.exe 'C:\bench-size\tree' 'C:\bench-size\icons' "$icon_count" "$rounds")
 
-python3 - "${du_times[*]}" "$out" <<'PY'
+python3 - "${du_times[*]}" "$out" "$icon_count" <<'PY'
 import statistics, sys
 du = [int(x) / 1000 for x in sys.argv[1].split()]
+icon_count = int(sys.argv[3])
 lines = dict(l.split(" ", 1) for l in sys.argv[2].splitlines() if " " in l)
 size = lines["size"].split()
 total, walks = int(size[0]), [float(x) for x in size[1:]]
@@ -60,5 +67,5 @@ print(f"du -sb:       ms {[round(d) for d in du]} median {statistics.median(du):
 print(f"bare FindFirstFileExW loop: ms {[round(b) for b in bare]} median {statistics.median(bare):.0f}")
 print(f"median ratio compute_size/du: {statistics.median(ratios):.2f} (target <= 2.5)")
 print(f"median ratio compute_size/bare loop: {statistics.median(walks) / statistics.median(bare):.2f}")
-print(f"get_program_icon: {drawn} of 200 drawn, {float(icon_ms) / 200:.1f} ms per icon")
+print(f"get_program_icon: {drawn} of {icon_count} drawn, {float(icon_ms) / icon_count:.1f} ms per icon")
 PY
