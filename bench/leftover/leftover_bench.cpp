@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "core/json.h"
+#include "core/normalize.h"
+#include "core/word_lists.h"
 #include "force/deletion_policy.h"
 #include "leftover/match_keys.h"
-#include "leftover/normalize.h"
-#include "leftover/word_lists.h"
 #include "platform/environment.h"
 #include "platform/wide.h"
 #include "store/history.h"
@@ -77,7 +77,7 @@ std::uint64_t bare_listing_and_walk(const std::vector<std::string>& roots,
             }
             const std::wstring top = root + L"\\" + name;
             const std::string text = pimbel::platform::from_wide(name);
-            if (pimbel::leftover::is_protected_dir_name(pimbel::leftover::normalize_name(text))) {
+            if (pimbel::core::is_protected_dir_name(pimbel::core::normalize_name(text))) {
                 return;
             }
             list(top, [&](const std::wstring&, const WIN32_FIND_DATAW&) {});

@@ -1,9 +1,9 @@
 #include "force/deletion_rules.h"
 
+#include "core/normalize.h"
 #include "core/text.h"
 #include "core/windows_path.h"
-#include "leftover/normalize.h"
-#include "leftover/word_lists.h"
+#include "core/word_lists.h"
 
 namespace pimbel::force {
 
@@ -17,7 +17,7 @@ const std::string refusal_out_of_scope =
     "路径不在允许清理的范围（Program Files / ProgramData / AppData / 磁盘程序目录）内";
 
 bool is_system_component(std::string_view normalized) {
-    return leftover::list_contains(SYSTEM_DIR_COMPONENTS, normalized);
+    return core::list_contains(SYSTEM_DIR_COMPONENTS, normalized);
 }
 
 bool components_start_with(const std::vector<PathComponent>& path, const std::vector<PathComponent>& root) {
@@ -68,7 +68,7 @@ PathVerdict check_canonical_path(std::string_view p, const PolicyRoots& roots) {
     }
 
     const std::string_view last = core::path_file_name(p).value_or(std::string_view{});
-    if (leftover::is_protected_dir_name(leftover::normalize_name(last))) {
+    if (core::is_protected_dir_name(core::normalize_name(last))) {
         return PathVerdict::refuse("「" + std::string(last) + "」属于系统/共享目录，已拒绝操作");
     }
 
@@ -91,7 +91,7 @@ PathVerdict check_canonical_path(std::string_view p, const PolicyRoots& roots) {
     // The prefix is not examined; the root normalises to the empty text and never matches.
     for (std::size_t i = 1; i < components.size(); ++i) {
         const std::string_view text = components[i].text;
-        const std::string n = leftover::normalize_name(text);
+        const std::string n = core::normalize_name(text);
         if (is_system_component(n)) {
             return PathVerdict::refuse("「" + std::string(text) + "」属于系统目录，已拒绝操作");
         }

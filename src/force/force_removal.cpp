@@ -8,9 +8,9 @@
 #include "force/force_plan.h"
 #include "force/processes.h"
 #include "force/size_text.h"
-#include "leftover/measure_folder.h"
 #include "platform/file_status.h"
 #include "platform/final_path.h"
+#include "platform/measure_folder.h"
 #include "platform/module_path.h"
 #include "platform/system_error.h"
 #include "platform/unique_handle.h"
@@ -52,7 +52,7 @@ HKEY root_key(inventory::RootKey root) {
 } // namespace
 
 FolderDeletion delete_install_folder(std::string_view folder) {
-    const std::uint64_t before = leftover::measure_folder(folder).sizeKb;
+    const std::uint64_t before = platform::measure_folder(folder).sizeKb;
     std::string last_error;
     for (int round = 1; round <= deletion_rounds; ++round) {
         // Every round opens the folder and judges it afresh before deleting through that handle.
@@ -66,7 +66,7 @@ FolderDeletion delete_install_folder(std::string_view folder) {
     if (!platform::path_exists(folder)) {
         return {true, {}, before};
     }
-    const leftover::FolderMeasure remaining = leftover::measure_folder(folder);
+    const platform::FolderMeasure remaining = platform::measure_folder(folder);
     return {false,
             last_error + "（剩余 " + std::to_string(remaining.count) + " 个文件 / " +
                 format_size_kb(remaining.sizeKb) + "）",

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "core/command_paths.h"
+#include "core/normalize.h"
 #include "core/text.h"
-#include "leftover/command_paths.h"
-#include "leftover/normalize.h"
 
 namespace pimbel::inventory {
 
@@ -60,7 +60,7 @@ std::vector<IconCandidate> icon_candidates(const InstalledProgram& record,
         candidates.push_back({record.iconSource, record.iconIndex});
     }
     if (!record.installLocation.empty()) {
-        const std::string name = leftover::normalize_name(record.name);
+        const std::string name = core::normalize_name(record.name);
         struct Ranked {
             const FolderFile* file;
             bool matched;
@@ -72,7 +72,7 @@ std::vector<IconCandidate> icon_candidates(const InstalledProgram& record,
                 under_lowered_root(path, root)) {
                 continue;
             }
-            const std::string stem = leftover::normalize_name(file_stem(path));
+            const std::string stem = core::normalize_name(file_stem(path));
             const bool matched =
                 !name.empty() && !stem.empty() &&
                 (name.find(stem) != std::string::npos || stem.find(name) != std::string::npos);
@@ -89,7 +89,7 @@ std::vector<IconCandidate> icon_candidates(const InstalledProgram& record,
         }
     }
     for (const std::string* command : {&record.uninstallString, &record.quietUninstallString}) {
-        const auto exe = leftover::exe_path_from_command(*command);
+        const auto exe = core::exe_path_from_command(*command);
         if (exe && !is_installer_like(*exe) && !under_lowered_root(*exe, root)) {
             candidates.push_back({*exe, 0});
         }

@@ -7,8 +7,8 @@
 #include "force/checked_removal.h"
 #include "force/deletion_policy.h"
 #include "leftover/clean_rules.h"
-#include "leftover/measure_folder.h"
 #include "platform/file_status.h"
+#include "platform/measure_folder.h"
 #include "platform/system_error.h"
 #include "platform/unique_handle.h"
 #include "platform/wide.h"
@@ -43,7 +43,7 @@ void clean_file_system(CleanResult& result) {
         return;
     }
     const std::uint64_t size_kb = platform::is_existing_directory(result.path)
-                                      ? measure_folder(result.path).sizeKb
+                                      ? platform::measure_folder(result.path).sizeKb
                                       : file_size_kb(platform::to_wide(result.path));
     // Judged again on the object it opens, and deleted through that very handle: a link swapped in
     // above the path since the check above cannot redirect the deletion.

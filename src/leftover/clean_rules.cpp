@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "core/text.h"
-#include "leftover/word_lists.h"
+#include "core/word_lists.h"
 
 namespace pimbel::leftover {
 
@@ -45,7 +45,7 @@ std::string registry_refusal(std::string_view key_path) {
         return "拒绝删除 Software 根本身";
     }
     for (std::size_t i = first_below; i < segments.size(); ++i) {
-        if (is_registry_skip_name(segments[i])) {
+        if (core::is_registry_skip_name(segments[i])) {
             return "「" + std::string(segments[i]) + "」属于系统关键项，已拒绝删除";
         }
     }

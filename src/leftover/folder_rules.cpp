@@ -1,10 +1,10 @@
 #include "leftover/folder_rules.h"
 
+#include "core/command_paths.h"
 #include "core/quotes.h"
 #include "core/text.h"
 #include "core/windows_path.h"
-#include "leftover/command_paths.h"
-#include "leftover/word_lists.h"
+#include "core/word_lists.h"
 
 namespace pimbel::leftover {
 
@@ -38,7 +38,7 @@ std::vector<std::string> own_folder_candidates(const ProgramIdentity& identity) 
         candidates.emplace_back(location);
     }
     for (const std::string* command : {&identity.uninstallString, &identity.iconSource}) {
-        if (const auto exe = exe_path_from_command(*command)) {
+        if (const auto exe = core::exe_path_from_command(*command)) {
             if (auto folder = parent_folder(*exe)) {
                 candidates.push_back(std::move(*folder));
             }
@@ -60,7 +60,7 @@ std::vector<std::string> match_listed_folders(const std::vector<RootListing>& ro
     std::vector<const ListedFolder*> matched;
     for (const RootListing& root : roots) {
         for (const TopFolder& top : root) {
-            if (is_protected_dir_name(top.folder.normalized)) {
+            if (core::is_protected_dir_name(top.folder.normalized)) {
                 continue;
             }
             matched.clear();

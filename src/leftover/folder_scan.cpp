@@ -1,10 +1,10 @@
 #include "leftover/folder_scan.h"
 
+#include "core/normalize.h"
 #include "core/windows_path.h"
+#include "core/word_lists.h"
 #include "force/deletion_policy.h"
 #include "inventory/registry_scan.h"
-#include "leftover/normalize.h"
-#include "leftover/word_lists.h"
 #include "platform/dir_walk.h"
 #include "platform/file_status.h"
 #include "platform/final_path.h"
@@ -22,7 +22,7 @@ std::vector<ListedFolder> list_folders(const std::string& folder) {
         const bool directory = entry.is_link() ? platform::is_existing_directory(path) : entry.is_directory();
         if (directory) {
             const auto name = core::path_file_name(path);
-            folders.push_back({path, normalize_name(name.value_or(std::string_view{}))});
+            folders.push_back({path, core::normalize_name(name.value_or(std::string_view{}))});
         }
         return true;
     });
@@ -37,7 +37,7 @@ RootListing list_root(const std::string& root) {
     }
     for (ListedFolder& folder : list_folders(root)) {
         TopFolder top{std::move(folder), {}};
-        if (!is_protected_dir_name(top.folder.normalized)) {
+        if (!core::is_protected_dir_name(top.folder.normalized)) {
             top.children = list_folders(top.folder.path);
         }
         listing.push_back(std::move(top));
@@ -57,7 +57,7 @@ bool is_own_leftover_folder(const std::string& candidate) {
         return false;
     }
     const auto name = core::path_file_name(candidate);
-    return name && !is_protected_dir_name(normalize_name(*name));
+    return name && !core::is_protected_dir_name(core::normalize_name(*name));
 }
 
 } // namespace
@@ -108,7 +108,7 @@ bool FolderScan::holds_installed_program(const std::string& path) const {
 LeftoverItem FolderScan::folder_item(const std::string& path, std::string_view confidence) {
     auto measured = measures_.find(path);
     if (measured == measures_.end()) {
-        measured = measures_.emplace(path, measure_folder(path)).first;
+        measured = measures_.emplace(path, platform::measure_folder(path)).first;
     }
     return {"fs|" + path,           std::string(kind_folder), path, measured->second.sizeKb,
             measured->second.count, std::string(confidence)};

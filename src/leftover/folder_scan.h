@@ -12,7 +12,7 @@
 #include "leftover/folder_rules.h"
 #include "leftover/leftover_item.h"
 #include "leftover/match_keys.h"
-#include "leftover/measure_folder.h"
+#include "platform/measure_folder.h"
 
 namespace pimbel::leftover {
 
@@ -36,7 +36,7 @@ private:
     std::vector<std::string> roots_;
     std::vector<std::string> installed_; // canonical folders of the installed programs
     std::optional<std::vector<RootListing>> listings_;
-    std::map<std::string, FolderMeasure, std::less<>> measures_;
+    std::map<std::string, platform::FolderMeasure, std::less<>> measures_;
 };
 
 // One program's folder leftovers, scanned on its own.

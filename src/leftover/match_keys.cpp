@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
+#include "core/command_paths.h"
+#include "core/normalize.h"
 #include "core/text.h"
-#include "leftover/command_paths.h"
-#include "leftover/normalize.h"
-#include "leftover/word_lists.h"
+#include "core/word_lists.h"
 
 namespace pimbel::leftover {
 
@@ -40,11 +40,11 @@ std::string_view remove_trailing(std::string_view text, std::string_view suffix)
 }
 
 void add_executable_stem(std::vector<std::string>& keys, std::string_view command) {
-    const auto exe = exe_path_from_command(command);
+    const auto exe = core::exe_path_from_command(command);
     if (!exe) {
         return;
     }
-    const auto file = last_path_component(*exe);
+    const auto file = core::last_path_component(*exe);
     if (!file) {
         return;
     }
@@ -59,8 +59,8 @@ bool is_ascii(std::string_view text) {
 } // namespace
 
 void add_match_key(std::vector<std::string>& keys, std::string_view candidate) {
-    std::string key = normalize_name(candidate);
-    if (key.size() < min_key_bytes || is_stop_word(key) ||
+    std::string key = core::normalize_name(candidate);
+    if (key.size() < min_key_bytes || core::is_stop_word(key) ||
         std::find(keys.begin(), keys.end(), key) != keys.end()) {
         return;
     }
@@ -70,7 +70,7 @@ void add_match_key(std::vector<std::string>& keys, std::string_view candidate) {
 std::vector<std::string> build_match_keys(const ProgramIdentity& identity) {
     std::vector<std::string> keys;
     add_text_and_pieces(keys, identity.name);
-    if (const auto folder = last_path_component(identity.installLocation)) {
+    if (const auto folder = core::last_path_component(identity.installLocation)) {
         add_match_key(keys, *folder);
     }
     add_executable_stem(keys, identity.uninstallString);
@@ -82,11 +82,11 @@ std::vector<std::string> build_match_keys(const ProgramIdentity& identity) {
 }
 
 bool name_matches(std::string_view name, const std::vector<std::string>& keys) {
-    return normalized_name_matches(normalize_name(name), keys);
+    return normalized_name_matches(core::normalize_name(name), keys);
 }
 
 bool normalized_name_matches(std::string_view n, const std::vector<std::string>& keys) {
-    if (n.size() < min_key_bytes || is_protected_dir_name(n)) {
+    if (n.size() < min_key_bytes || core::is_protected_dir_name(n)) {
         return false;
     }
     for (const std::string& k : keys) {

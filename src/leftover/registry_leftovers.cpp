@@ -2,9 +2,9 @@
 
 #include <array>
 
+#include "core/normalize.h"
+#include "core/word_lists.h"
 #include "leftover/match_keys.h"
-#include "leftover/normalize.h"
-#include "leftover/word_lists.h"
 
 namespace pimbel::leftover {
 
@@ -54,8 +54,8 @@ std::vector<LeftoverItem> scan_registry_leftovers(const RegistryTree& tree,
             continue;
         }
         for (const std::string& vendor : *vendors) {
-            const std::string v = normalize_name(vendor);
-            if (v.size() < min_vendor_bytes || is_registry_skip_name(v)) {
+            const std::string v = core::normalize_name(vendor);
+            if (v.size() < min_vendor_bytes || core::is_registry_skip_name(v)) {
                 continue;
             }
             const std::string vendor_path = join(root.path, vendor);

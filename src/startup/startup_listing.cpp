@@ -5,11 +5,11 @@
 #include <string>
 #include <string_view>
 
+#include "core/command_paths.h"
 #include "core/env_refs.h"
 #include "core/registry_value.h"
 #include "core/text.h"
 #include "core/windows_path.h"
-#include "leftover/command_paths.h"
 #include "leftover/shortcut_file.h"
 #include "platform/dir_walk.h"
 #include "platform/environment.h"
@@ -72,7 +72,7 @@ void add_run_values(const RunKeySource& source, const std::vector<ProgramHint>& 
         item.command = std::string(command);
         item.source = label;
         item.enabled = approved.enabled(wide_name);
-        if (const auto exe = leftover::exe_path_from_command(command)) {
+        if (const auto exe = core::exe_path_from_command(command)) {
             item.location = core::expand_env_refs(*exe, platform::environment_lookup());
         }
         attribute(item, hints);

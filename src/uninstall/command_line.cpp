@@ -1,8 +1,8 @@
 #include "uninstall/command_line.h"
 
 #include "core/argument_quoting.h"
+#include "core/command_paths.h"
 #include "core/text.h"
-#include "leftover/command_paths.h"
 
 namespace pimbel::uninstall {
 
@@ -35,7 +35,7 @@ ParsedCommand split_command_line(std::string_view text) {
             return make(text.substr(1, close - 1), text.substr(close + 1));
         }
     }
-    if (const auto end = leftover::unquoted_exe_end(text)) {
+    if (const auto end = core::unquoted_exe_end(text)) {
         return make(text.substr(0, *end), text.substr(*end));
     }
     for (std::size_t pos = 0; pos < text.size();) {

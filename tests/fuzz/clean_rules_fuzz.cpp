@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "core/text.h"
+#include "core/word_lists.h"
 #include "leftover/clean_rules.h"
-#include "leftover/word_lists.h"
 
 using namespace pimbel;
 
@@ -49,7 +49,7 @@ void check_registry_target(std::string_view id, const leftover::CleanTarget& tar
     const std::size_t below = parts.size() >= 2 && parts[1] == "wow6432node" ? 2 : 1;
     check(parts.size() > below);
     for (std::size_t i = below; i < parts.size(); ++i) {
-        check(!leftover::is_registry_skip_name(parts[i]));
+        check(!core::is_registry_skip_name(parts[i]));
     }
 }
 

@@ -2,11 +2,11 @@
 // protected last name, a path below a system folder or a path holding a user folder.
 #include <cstdlib>
 
+#include "core/normalize.h"
 #include "core/windows_path.h"
+#include "core/word_lists.h"
 #include "force/deletion_rules.h"
 #include "fuzz_input.h"
-#include "leftover/normalize.h"
-#include "leftover/word_lists.h"
 
 using namespace pimbel;
 
@@ -37,12 +37,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
     const auto last = core::path_file_name(path);
-    if (last && leftover::is_protected_dir_name(leftover::normalize_name(*last))) {
+    if (last && core::is_protected_dir_name(core::normalize_name(*last))) {
         std::abort();
     }
     for (std::size_t i = 1; i < components.size(); ++i) {
-        if (leftover::list_contains(force::SYSTEM_DIR_COMPONENTS,
-                                    leftover::normalize_name(components[i].text))) {
+        if (core::list_contains(force::SYSTEM_DIR_COMPONENTS, core::normalize_name(components[i].text))) {
             std::abort();
         }
     }

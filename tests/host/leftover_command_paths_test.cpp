@@ -1,4 +1,4 @@
-#include "leftover/command_paths.h"
+#include "core/command_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -39,7 +39,7 @@ TEST(ExePathFromCommand, FindsTheExecutableOfQuotedAndUnquotedCommands) {
         {"C:\\应用\\卸载.exe", "C:\\应用\\卸载.exe"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(exe_path_from_command(c.text), c.result) << c.text;
+        EXPECT_EQ(core::exe_path_from_command(c.text), c.result) << c.text;
     }
 }
 
@@ -61,7 +61,7 @@ TEST(LastPathComponent, AnswersTheFinalNameOrNone) {
         {"C:/Games/我的游戏/", "我的游戏"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(last_path_component(c.text), c.result) << c.text;
+        EXPECT_EQ(core::last_path_component(c.text), c.result) << c.text;
     }
 }
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "leftover/normalize.h"
+#include "core/normalize.h"
 
 namespace pimbel::leftover {
 namespace {
@@ -60,7 +60,7 @@ TEST(FolderRules, SeenPathsCompareLowerCasedText) {
 }
 
 ListedFolder listed(const std::string& parent, const std::string& name) {
-    return {parent + "\\" + name, normalize_name(name)};
+    return {parent + "\\" + name, core::normalize_name(name)};
 }
 
 TopFolder top(const std::string& root, const std::string& name, const std::vector<std::string>& children) {

@@ -1,5 +1,5 @@
+#include "core/normalize.h"
 #include "leftover/match_keys.h"
-#include "leftover/normalize.h"
 
 #include <gtest/gtest.h>
 
@@ -37,9 +37,9 @@ TEST(NormalizeName, KeepsUnicodeAlphanumericsLowerCased) {
          "ab"}, // zero-width space is not alphanumeric
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(normalize_name(c.name), c.normalized) << c.name;
+        EXPECT_EQ(core::normalize_name(c.name), c.normalized) << c.name;
     }
-    EXPECT_EQ(normalize_name("QQ音乐").size(), 8u);
+    EXPECT_EQ(core::normalize_name("QQ音乐").size(), 8u);
 }
 
 TEST(BuildMatchKeys, CollectsDistinctKeysInOrder) {

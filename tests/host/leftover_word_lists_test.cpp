@@ -1,5 +1,5 @@
-#include "leftover/normalize.h"
-#include "leftover/word_lists.h"
+#include "core/normalize.h"
+#include "core/word_lists.h"
 
 #include <gtest/gtest.h>
 
@@ -17,30 +17,30 @@ void expect_distinct_normalized_words(const std::array<std::string_view, N>& lis
     std::set<std::string_view> distinct;
     for (const std::string_view word : list) {
         EXPECT_FALSE(word.empty());
-        EXPECT_EQ(normalize_name(word), word);
+        EXPECT_EQ(core::normalize_name(word), word);
         distinct.insert(word);
     }
     EXPECT_EQ(distinct.size(), expected_count);
 }
 
 TEST(WordLists, HaveTheirExactSizesOfDistinctNormalisedWords) {
-    expect_distinct_normalized_words(MATCH_STOP_WORDS, 63);
-    expect_distinct_normalized_words(PROTECTED_DIR_NAMES, 54);
-    expect_distinct_normalized_words(REGISTRY_SKIP_NAMES, 12);
+    expect_distinct_normalized_words(core::MATCH_STOP_WORDS, 63);
+    expect_distinct_normalized_words(core::PROTECTED_DIR_NAMES, 54);
+    expect_distinct_normalized_words(core::REGISTRY_SKIP_NAMES, 12);
 }
 
 TEST(WordLists, KeepTheirOrderAndHistoricSpellings) {
-    EXPECT_EQ(MATCH_STOP_WORDS.front(), "uninstall");
-    EXPECT_EQ(MATCH_STOP_WORDS.back(), "opensource");
-    EXPECT_EQ(PROTECTED_DIR_NAMES.front(), "microsoft");
-    EXPECT_EQ(PROTECTED_DIR_NAMES[47], "nvidacorporation");
-    EXPECT_EQ(PROTECTED_DIR_NAMES.back(), "pimbeluninstaller");
-    EXPECT_EQ(REGISTRY_SKIP_NAMES.back(), "pimbeluninstaller");
-    EXPECT_TRUE(is_protected_dir_name("nvidacorporation"));
-    EXPECT_FALSE(is_protected_dir_name("nvidiacorporation"));
-    EXPECT_TRUE(is_stop_word("unins000"));
-    EXPECT_FALSE(is_stop_word("uninstalltool"));
-    EXPECT_TRUE(is_registry_skip_name("wow6432node"));
+    EXPECT_EQ(core::MATCH_STOP_WORDS.front(), "uninstall");
+    EXPECT_EQ(core::MATCH_STOP_WORDS.back(), "opensource");
+    EXPECT_EQ(core::PROTECTED_DIR_NAMES.front(), "microsoft");
+    EXPECT_EQ(core::PROTECTED_DIR_NAMES[47], "nvidacorporation");
+    EXPECT_EQ(core::PROTECTED_DIR_NAMES.back(), "pimbeluninstaller");
+    EXPECT_EQ(core::REGISTRY_SKIP_NAMES.back(), "pimbeluninstaller");
+    EXPECT_TRUE(core::is_protected_dir_name("nvidacorporation"));
+    EXPECT_FALSE(core::is_protected_dir_name("nvidiacorporation"));
+    EXPECT_TRUE(core::is_stop_word("unins000"));
+    EXPECT_FALSE(core::is_stop_word("uninstalltool"));
+    EXPECT_TRUE(core::is_registry_skip_name("wow6432node"));
 }
 
 } // namespace

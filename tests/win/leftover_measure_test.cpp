@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "leftover/measure_folder.h"
+#include "platform/measure_folder.h"
 #include "platform/wide.h"
 #include "support/file_tree.h"
 #include "support/sandbox.h"
@@ -12,12 +12,12 @@
 namespace pimbel::testing {
 namespace {
 
-using leftover::measure_folder;
+using platform::measure_folder;
 
 const std::wstring tree = L"C:\\pimbel-measure";
 const std::wstring outside = L"C:\\pimbel-measure-outside";
 
-leftover::FolderMeasure measure(const std::wstring& path) {
+platform::FolderMeasure measure(const std::wstring& path) {
     return measure_folder(platform::from_wide(path));
 }
 
@@ -47,7 +47,7 @@ TEST_F(MeasureFolderTest, CountsFilesAndSumsTheirBytesBeforeDividing) {
     EXPECT_EQ(measure(tree).count, 3u);
     EXPECT_EQ(measure(tree + L"\\").count, 3u);
 
-    const leftover::FolderMeasure empty = measure(tree + L"\\sub\\empty");
+    const platform::FolderMeasure empty = measure(tree + L"\\sub\\empty");
     EXPECT_EQ(empty.sizeKb, 0u);
     EXPECT_EQ(empty.count, 0u);
 }
@@ -56,7 +56,7 @@ TEST_F(MeasureFolderTest, NothingToMeasureIsZero) {
     write_file(tree + L"\\file.txt", std::string(4096, 'f'));
     for (const std::wstring& path :
          {tree + L"\\missing", tree + L"\\file.txt", std::wstring(), tree + std::wstring(1, L'\0') + L"x"}) {
-        const leftover::FolderMeasure m = measure(path);
+        const platform::FolderMeasure m = measure(path);
         EXPECT_EQ(m.count, 0u) << platform::from_wide(path);
         EXPECT_EQ(m.sizeKb, 0u) << platform::from_wide(path);
     }
@@ -65,12 +65,12 @@ TEST_F(MeasureFolderTest, NothingToMeasureIsZero) {
 TEST_F(MeasureFolderTest, LinksBelowTheFolderAreNeitherEnteredNorCounted) {
     write_file(tree + L"\\own.bin", std::string(2048, 'o'));
     make_symlink(tree + L"\\folder link", outside);
-    const leftover::FolderMeasure m = measure(tree);
+    const platform::FolderMeasure m = measure(tree);
     EXPECT_EQ(m.count, 1u);
     EXPECT_EQ(m.sizeKb, 2u);
 
     // The folder named is followed even when it is itself a link.
-    const leftover::FolderMeasure through = measure(tree + L"\\folder link");
+    const platform::FolderMeasure through = measure(tree + L"\\folder link");
     EXPECT_EQ(through.count, 2u);
     EXPECT_EQ(through.sizeKb, 9u);
 }
@@ -82,7 +82,7 @@ TEST_F(MeasureFolderTest, FilesMoreThan32LevelsDownAreNotVisited) {
         folder += L"\\d";
         make_dirs(folder);
     }
-    const leftover::FolderMeasure m = measure(tree);
+    const platform::FolderMeasure m = measure(tree);
     EXPECT_EQ(m.count, 32u);
     EXPECT_EQ(m.sizeKb, 32u);
 }
@@ -93,7 +93,7 @@ TEST_F(MeasureFolderTest, StopsAt120000FilesWithTheSizeOfThoseCounted) {
         make_dirs(tree + part);
         make_many_files(tree + part, 50000, 1024);
     }
-    const leftover::FolderMeasure m = measure(tree);
+    const platform::FolderMeasure m = measure(tree);
     EXPECT_EQ(m.count, 120000u);
     EXPECT_EQ(m.sizeKb, 120000u);
 }

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-namespace pimbel::leftover {
+namespace pimbel::platform {
 
 // Entries more than this many levels below the folder are not visited (its own entries are level 1).
 inline constexpr int MEASURE_DEPTH = 32;
@@ -21,4 +21,4 @@ struct FolderMeasure {
 // counted. The byte total saturates instead of wrapping.
 FolderMeasure measure_folder(std::string_view folder);
 
-} // namespace pimbel::leftover
+} // namespace pimbel::platform

@@ -1,11 +1,11 @@
-#include "leftover/measure_folder.h"
+#include "platform/measure_folder.h"
 
 #include "core/saturating.h"
 #include "platform/dir_walk.h"
 #include "platform/file_status.h"
 #include "platform/wide.h"
 
-namespace pimbel::leftover {
+namespace pimbel::platform {
 
 FolderMeasure measure_folder(std::string_view folder) {
     // An empty path would list the working folder, and one holding a NUL another folder.
@@ -24,4 +24,4 @@ FolderMeasure measure_folder(std::string_view folder) {
     return {bytes / 1024, count};
 }
 
-} // namespace pimbel::leftover
+} // namespace pimbel::platform

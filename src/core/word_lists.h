@@ -5,7 +5,7 @@
 #include <array>
 #include <string_view>
 
-namespace pimbel::leftover {
+namespace pimbel::core {
 
 // Never used as match keys.
 inline constexpr std::array<std::string_view, 63> MATCH_STOP_WORDS = {
@@ -104,4 +104,4 @@ inline bool is_registry_skip_name(std::string_view lowered) {
     return list_contains(REGISTRY_SKIP_NAMES, lowered);
 }
 
-} // namespace pimbel::leftover
+} // namespace pimbel::core

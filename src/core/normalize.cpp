@@ -1,8 +1,8 @@
-#include "leftover/normalize.h"
+#include "core/normalize.h"
 
 #include "core/text.h"
 
-namespace pimbel::leftover {
+namespace pimbel::core {
 
 std::string normalize_name(std::string_view name) {
     std::string kept;
@@ -20,4 +20,4 @@ std::string normalize_name(std::string_view name) {
     return core::to_lower(kept);
 }
 
-} // namespace pimbel::leftover
+} // namespace pimbel::core

@@ -5,10 +5,10 @@
 #include <string>
 #include <string_view>
 
-namespace pimbel::leftover {
+namespace pimbel::core {
 
 // Keeps the characters that are alphabetic or numeric in the Unicode sense, each replaced by its full
 // lower-case mapping; drops everything else ("Program Files (x86)" -> "programfilesx86").
 std::string normalize_name(std::string_view name);
 
-} // namespace pimbel::leftover
+} // namespace pimbel::core

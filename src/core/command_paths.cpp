@@ -1,10 +1,10 @@
-#include "leftover/command_paths.h"
+#include "core/command_paths.h"
 
 #include "core/quotes.h"
 #include "core/text.h"
 #include "core/windows_path.h"
 
-namespace pimbel::leftover {
+namespace pimbel::core {
 
 std::optional<std::string> last_path_component(std::string_view path) {
     std::string_view text = core::strip_quotes(core::trim(path));
@@ -61,4 +61,4 @@ std::optional<std::size_t> unquoted_exe_end(std::string_view text) {
     return std::nullopt;
 }
 
-} // namespace pimbel::leftover
+} // namespace pimbel::core

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace pimbel::leftover {
+namespace pimbel::core {
 
 // Trims white space, quotation marks and trailing separators, then answers the final name;
 // none for a drive, a root or a path ending in "..".
@@ -21,4 +21,4 @@ std::optional<std::string> exe_path_from_command(std::string_view command);
 // blank; none when there is no such occurrence.
 std::optional<std::size_t> unquoted_exe_end(std::string_view text);
 
-} // namespace pimbel::leftover
+} // namespace pimbel::core
