@@ -15,4 +15,26 @@ if [ -n "$devhost_shell" ]; then
     echo "$devhost_shell"
     status=1
 fi
+# The folders of src/ in layers, lowest first: a folder includes only from its own layer's folder
+# and those below it, so no arrow runs back up (a helper that a lower folder needs moves down).
+layers=(core platform inventory force store system leftover uninstall startup maintenance page bridge devhost shell)
+declare -A rank
+for i in "${!layers[@]}"; do rank[${layers[$i]}]=$i; done
+for dir in src/*/; do
+    folder=$(basename "$dir")
+    if [ -z "${rank[$folder]+set}" ]; then
+        echo "src/$folder/ has no place in the layers of tools/check-structure.sh: add it there"
+        status=1
+        continue
+    fi
+    while IFS=: read -r file line included; do
+        target=$(sed -E 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"([a-z_]+)\/.*/\1/' <<<"$included")
+        [ -n "${rank[$target]+set}" ] || continue
+        if ((rank[$target] > rank[$folder])); then
+            echo "$file:$line: src/$folder/ includes from the higher src/$target/ (move what both need below $folder/):"
+            echo "    $included"
+            status=1
+        fi
+    done < <(grep -rnE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"[a-z_]+/' "$dir")
+done
 exit $status
