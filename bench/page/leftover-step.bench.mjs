@@ -4,7 +4,7 @@
 // the finished markup of the list).
 // Run: node bench/page/leftover-step.bench.mjs
 
-import {launchBrowser, serveUi} from '../../tests/e2e/harness.mjs';
+import {startDemo} from '../../tests/e2e/harness.mjs';
 
 const ITEMS = Number(process.env.BENCH_ITEMS) || 500;
 const OPEN_RUNS = 5;
@@ -16,12 +16,9 @@ const median = (xs) => {
     return s[Math.floor(s.length / 2)];
 };
 
-const server = await serveUi();
-const browser = await launchBrowser();
+const demo = await startDemo();
 try {
-    const page = await browser.context.newPage();
-    await page.goto(server.url);
-    await page.waitForFunction(() => window.appDebug && document.querySelectorAll('#rows .row').length > 0);
+    const {page} = await demo.open();
     await page.evaluate((n) => {
         window.__open = [];
         let t0 = null;
@@ -98,6 +95,5 @@ try {
         (one / ref).toFixed(2)}× reference`);
     console.log(`reference (markup assignment of the list)  median ${ref.toFixed(2)} ms`);
 } finally {
-    await browser.close();
-    await server.close();
+    await demo.close();
 }

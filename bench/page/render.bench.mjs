@@ -4,7 +4,7 @@
 // render put in the document: only those near the view are, the rest is padding).
 // Run: node bench/page/render.bench.mjs
 
-import {launchBrowser, serveUi} from '../../tests/e2e/harness.mjs';
+import {startDemo} from '../../tests/e2e/harness.mjs';
 
 const PROGRAMS = 2000;
 const RUNS = 25;
@@ -43,12 +43,9 @@ const median = (xs) => {
     return s[Math.floor(s.length / 2)];
 };
 
-const server = await serveUi();
-const browser = await launchBrowser();
+const demo = await startDemo();
 try {
-    const page = await browser.context.newPage();
-    await page.goto(server.url);
-    await page.waitForFunction(() => window.appDebug && document.querySelectorAll('#rows .row').length > 0);
+    const {page} = await demo.open();
     await page.evaluate((list) => window.appDebug.loadPrograms(list), programs(PROGRAMS));
 
     const result = await page.evaluate(({runs}) => {
@@ -92,6 +89,5 @@ try {
         (key / ref).toFixed(2)}× reference`);
     console.log(`reference (markup assignment of the painted rows)  median ${ref.toFixed(2)} ms`);
 } finally {
-    await browser.close();
-    await server.close();
+    await demo.close();
 }

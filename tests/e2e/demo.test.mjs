@@ -7,27 +7,13 @@ import {after, before, test} from 'node:test';
 import {sampleLeftovers, samplePrograms, sampleStartup} from '../../ui/backend/demo-data.js';
 import {tagCount, toEntry} from '../../ui/lib/programs.js';
 
-import {launchBrowser, rowNames, serveUi, toastTexts, waitToast, watchPage} from './harness.mjs';
+import {rowNames, startDemo, toastTexts, waitToast} from './harness.mjs';
 
-let server;
-let browser;
+let demo;
+before(async () => { demo = await startDemo(); });
+after(async () => { await demo?.close(); });
 
-before(async () => {
-    server = await serveUi();
-    browser = await launchBrowser();
-});
-after(async () => {
-    await browser?.close();
-    await server?.close();
-});
-
-async function openDemo() {
-    const page = await browser.context.newPage();
-    const problems = watchPage(page);
-    await page.goto(server.url);
-    await page.waitForFunction(() => document.querySelectorAll('#rows .row').length > 0 && window.appDebug);
-    return {page, problems};
-}
+const openDemo = () => demo.open();
 
 const visibleSection = (page) =>
     page.$$eval('#content > .view', (els) => els.filter((e) => !e.hidden).map((e) => e.id));
