@@ -374,3 +374,57 @@ test('long lists keep only nearby rows in the document yet scroll, tick and sele
     assert.deepEqual(problems, []);
     await page.close();
 });
+
+test('rows refilled in place show exactly what freshly made rows show', async () => {
+    const {page, problems} = await openDemo();
+    const rowsNow = () => page.$$eval('#rows > *', (rows) => rows.map((r) => r.outerHTML));
+    // Throws the rows away, so the next render makes every row anew.
+    const freshRows = async () => {
+        await page.evaluate(() => {
+            document.getElementById('rows').replaceChildren();
+            window.appDebug.render.rows();
+        });
+        return rowsNow();
+    };
+    const dot =
+        'data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==';
+    const steps = [
+        [ 'search', () => page.fill('#q', '腾讯') ],
+        [ 'no match', () => page.fill('#q', '没有这个程序') ],
+        [ 'search cleared', () => page.fill('#q', '') ],
+        [ 'sorted by size', () => page.selectOption('#sort', 'size_desc') ],
+        [ 'sorted by name', () => page.selectOption('#sort', 'name_asc') ],
+        [ 'selection', () => page.click('#rows .row:nth-child(4)') ],
+        [
+            'icons and a measured size', () => page.evaluate(
+                                             (url) => {
+                                                 const ps = window.appDebug.programs;
+                                                 ps[0].icon = url;
+                                                 ps[5].icon = url;
+                                                 ps[9].size = 5000;
+                                                 ps[9].tags = [ 'large' ];
+                                                 window.appDebug.render.rows();
+                                             },
+                                             dot)
+        ],
+        [ 'system view', () => page.click('.nav-btn[data-view="system"]') ],
+        [
+            'batch ticks',
+            async () => {
+                await page.click('.nav-btn[data-view="all"]');
+                await page.click('#btnBatch');
+                await page.click('#rows .row:nth-child(2) .rcb');
+                await page.click('#rows .row:nth-child(5)');
+            }
+        ],
+        [ 'sorted by date', () => page.selectOption('#sort', 'date_desc') ],
+    ];
+    for (const [what, step] of steps) {
+        await step();
+        const refilled = await rowsNow();
+        assert.ok(refilled.length > 0, what);
+        assert.deepEqual(refilled, await freshRows(), what);
+    }
+    assert.deepEqual(problems, []);
+    await page.close();
+});
