@@ -20,7 +20,8 @@ export const data = {
     byId : new Map(),
     // A plain browser starts with the sample lists already "scanned".
     startup : {items : [], scanned : !inShell, scanning : false},
-    leftover : {groups : [], scanned : !inShell, scanning : false},
+    // `error`: why the last leftover scan failed, until one succeeds.
+    leftover : {groups : [], scanned : !inShell, scanning : false, error : ''},
     settings : defaultSettings(),
     disk : new Map(),
 };

@@ -4,7 +4,7 @@
 // the finished markup of the list).
 // Run: node bench/page/leftover-step.bench.mjs   (PIMBEL_BENCH_SMOKE=1: one run over 50 items)
 
-import {launchBrowser, serveUi} from '../../tests/e2e/harness.mjs';
+import {startDemo} from '../../tests/e2e/harness.mjs';
 
 const SMOKE = Boolean(process.env.PIMBEL_BENCH_SMOKE);
 const ITEMS = Number(process.env.BENCH_ITEMS) || (SMOKE ? 50 : 500);
@@ -17,12 +17,9 @@ const median = (xs) => {
     return s[Math.floor(s.length / 2)];
 };
 
-const server = await serveUi();
-const browser = await launchBrowser();
+const demo = await startDemo();
 try {
-    const page = await browser.context.newPage();
-    await page.goto(server.url);
-    await page.waitForFunction(() => window.appDebug && document.querySelectorAll('#rows .row').length > 0);
+    const {page} = await demo.open();
     await page.evaluate((n) => {
         window.__open = [];
         let t0 = null;
@@ -99,6 +96,5 @@ try {
         (one / ref).toFixed(2)}× reference`);
     console.log(`reference (markup assignment of the list)  median ${ref.toFixed(2)} ms`);
 } finally {
-    await browser.close();
-    await server.close();
+    await demo.close();
 }

@@ -4,7 +4,7 @@
 // render put in the document: only those near the view are, the rest is padding).
 // Run: node bench/page/render.bench.mjs   (PIMBEL_BENCH_SMOKE=1: one run over 200 programs)
 
-import {launchBrowser, serveUi} from '../../tests/e2e/harness.mjs';
+import {startDemo} from '../../tests/e2e/harness.mjs';
 
 const SMOKE = Boolean(process.env.PIMBEL_BENCH_SMOKE);
 const PROGRAMS = SMOKE ? 200 : 2000;
@@ -44,12 +44,9 @@ const median = (xs) => {
     return s[Math.floor(s.length / 2)];
 };
 
-const server = await serveUi();
-const browser = await launchBrowser();
+const demo = await startDemo();
 try {
-    const page = await browser.context.newPage();
-    await page.goto(server.url);
-    await page.waitForFunction(() => window.appDebug && document.querySelectorAll('#rows .row').length > 0);
+    const {page} = await demo.open();
     await page.evaluate((list) => window.appDebug.loadPrograms(list), programs(PROGRAMS));
 
     const result = await page.evaluate(({runs}) => {
@@ -93,6 +90,5 @@ try {
         (key / ref).toFixed(2)}× reference`);
     console.log(`reference (markup assignment of the painted rows)  median ${ref.toFixed(2)} ms`);
 } finally {
-    await browser.close();
-    await server.close();
+    await demo.close();
 }

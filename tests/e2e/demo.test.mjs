@@ -7,27 +7,13 @@ import {after, before, test} from 'node:test';
 import {sampleLeftovers, samplePrograms, sampleStartup} from '../../ui/backend/demo-data.js';
 import {tagCount, toEntry} from '../../ui/lib/programs.js';
 
-import {launchBrowser, rowNames, serveUi, toastTexts, waitToast, watchPage} from './harness.mjs';
+import {rowNames, startDemo, toastTexts, waitToast} from './harness.mjs';
 
-let server;
-let browser;
+let demo;
+before(async () => { demo = await startDemo(); });
+after(async () => { await demo?.close(); });
 
-before(async () => {
-    server = await serveUi();
-    browser = await launchBrowser();
-});
-after(async () => {
-    await browser?.close();
-    await server?.close();
-});
-
-async function openDemo() {
-    const page = await browser.context.newPage();
-    const problems = watchPage(page);
-    await page.goto(server.url);
-    await page.waitForFunction(() => document.querySelectorAll('#rows .row').length > 0 && window.appDebug);
-    return {page, problems};
-}
+const openDemo = () => demo.open();
 
 const visibleSection = (page) =>
     page.$$eval('#content > .view', (els) => els.filter((e) => !e.hidden).map((e) => e.id));
@@ -385,6 +371,60 @@ test('long lists keep only nearby rows in the document yet scroll, tick and sele
     await page.$eval('#content', (c) => { c.scrollTop = 0; });
     await page.waitForFunction(() => document.querySelector('#rows .pname')?.textContent === '批量程序 000');
     assert.equal(await page.$$eval('#rows .rcb[aria-checked="false"]', (c) => c.length), 0);
+    assert.deepEqual(problems, []);
+    await page.close();
+});
+
+test('rows refilled in place show exactly what freshly made rows show', async () => {
+    const {page, problems} = await openDemo();
+    const rowsNow = () => page.$$eval('#rows > *', (rows) => rows.map((r) => r.outerHTML));
+    // Throws the rows away, so the next render makes every row anew.
+    const freshRows = async () => {
+        await page.evaluate(() => {
+            document.getElementById('rows').replaceChildren();
+            window.appDebug.render.rows();
+        });
+        return rowsNow();
+    };
+    const dot =
+        'data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==';
+    const steps = [
+        [ 'search', () => page.fill('#q', '腾讯') ],
+        [ 'no match', () => page.fill('#q', '没有这个程序') ],
+        [ 'search cleared', () => page.fill('#q', '') ],
+        [ 'sorted by size', () => page.selectOption('#sort', 'size_desc') ],
+        [ 'sorted by name', () => page.selectOption('#sort', 'name_asc') ],
+        [ 'selection', () => page.click('#rows .row:nth-child(4)') ],
+        [
+            'icons and a measured size', () => page.evaluate(
+                                             (url) => {
+                                                 const ps = window.appDebug.programs;
+                                                 ps[0].icon = url;
+                                                 ps[5].icon = url;
+                                                 ps[9].size = 5000;
+                                                 ps[9].tags = [ 'large' ];
+                                                 window.appDebug.render.rows();
+                                             },
+                                             dot)
+        ],
+        [ 'system view', () => page.click('.nav-btn[data-view="system"]') ],
+        [
+            'batch ticks',
+            async () => {
+                await page.click('.nav-btn[data-view="all"]');
+                await page.click('#btnBatch');
+                await page.click('#rows .row:nth-child(2) .rcb');
+                await page.click('#rows .row:nth-child(5)');
+            }
+        ],
+        [ 'sorted by date', () => page.selectOption('#sort', 'date_desc') ],
+    ];
+    for (const [what, step] of steps) {
+        await step();
+        const refilled = await rowsNow();
+        assert.ok(refilled.length > 0, what);
+        assert.deepEqual(refilled, await freshRows(), what);
+    }
     assert.deepEqual(problems, []);
     await page.close();
 });

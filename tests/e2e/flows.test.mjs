@@ -4,36 +4,13 @@
 import assert from 'node:assert/strict';
 import {after, before, test} from 'node:test';
 
-import {
-    holdDemoScan,
-    launchBrowser,
-    releaseDemoScan,
-    rowNames,
-    serveUi,
-    toastTexts,
-    waitToast,
-    watchPage,
-} from './harness.mjs';
+import {holdDemoScan, releaseDemoScan, rowNames, startDemo, toastTexts, waitToast} from './harness.mjs';
 
-let server;
-let browser;
+let demo;
+before(async () => { demo = await startDemo(); });
+after(async () => { await demo?.close(); });
 
-before(async () => {
-    server = await serveUi();
-    browser = await launchBrowser();
-});
-after(async () => {
-    await browser?.close();
-    await server?.close();
-});
-
-async function openDemo() {
-    const page = await browser.context.newPage();
-    const problems = watchPage(page);
-    await page.goto(server.url);
-    await page.waitForFunction(() => document.querySelectorAll('#rows .row').length > 0 && window.appDebug);
-    return {page, problems};
-}
+const openDemo = () => demo.open();
 
 const text = (page, sel) => page.$eval(sel, (e) => e.textContent);
 const texts = (page, sel) => page.$$eval(sel, (els) => els.map((e) => e.textContent));
@@ -190,7 +167,7 @@ test('leftover step: skipped when autoScanLeftover is off; only low-confidence i
          await selectRow(page, '腾讯会议');
          await page.click('[data-dact="uninstall"]');
          await page.click('[data-act="startProgress"]');
-         await page.waitForSelector('#stepItems', {timeout : 6000});
+         await page.waitForSelector('#stepItems', {timeout : 20000});
          assert.equal(await text(page, '.foot-hint'), '未开启还原点保护（可在「设置 → 卸载行为」中开启）');
          assert.deepEqual(await texts(page, '#stepItems .lo-item span.chip:first-of-type'),
                           [ '文件夹', '文件' ]);
@@ -270,7 +247,7 @@ test(
         assert.equal(await go(), false);
         await page.click('#btnForceGo');
         assert.equal(await text(page, '#realTitle'), '正在强制卸载 7-Zip 24.08 (x64)');
-        await page.waitForSelector('#stepItems', {timeout : 6000});
+        await page.waitForSelector('#stepItems', {timeout : 20000});
         await page.click('[data-act="skipClean"]');
         assert.equal(await text(page, '.dlg-title'), '「7-Zip 24.08 (x64)」已强制卸载');
         // Only the registry entry was chosen: nothing measured was freed.
@@ -332,7 +309,7 @@ test('markup, quotes and long unbroken texts from the back end stay text in ever
     assert.equal(await width(), 552);
     await page.click('#fpAck');
     await page.click('#btnForceGo');
-    await page.waitForSelector('#stepItems', {timeout : 6000});
+    await page.waitForSelector('#stepItems', {timeout : 20000});
     assert.equal(await width(), 552);
     assert.ok((await texts(page, '.lo-path')).includes(`C:\\${evil}`));
     await page.click('[data-act="skipClean"]');

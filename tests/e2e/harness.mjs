@@ -85,6 +85,38 @@ export async function launchBrowser({viewport = { width: 1260, height: 800}} = {
     };
 }
 
+/**
+ * The demo page in a browser of its own, for the demo-mode tests and the page benches: ui/ served
+ * statically, one Chromium. `open()` answers { page, problems } once a new page listed its sample
+ * programs and published `appDebug` (`problems` as watchPage); `close()` ends browser and server.
+ */
+export async function startDemo({viewport} = {}) {
+    const server = await serveUi();
+    let browser;
+    try {
+        browser = await launchBrowser(viewport ? {viewport} : {});
+    } catch (err) {
+        await server.close();
+        throw err;
+    }
+    return {
+        url : server.url,
+        context : browser.context,
+        async open() {
+            const page = await browser.context.newPage();
+            const problems = watchPage(page);
+            await page.goto(server.url);
+            await page.waitForFunction(() => window.appDebug &&
+                                             document.querySelectorAll('#rows .row').length > 0);
+            return {page, problems};
+        },
+        async close() {
+            await browser.close();
+            await server.close();
+        },
+    };
+}
+
 /** Collects page errors and dialogs so a test can assert that no script ran unexpectedly. */
 export function watchPage(page) {
     const problems = [];

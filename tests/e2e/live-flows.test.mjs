@@ -217,6 +217,30 @@ test('a batch of three stops at the second failure: first recorded, third never 
          }
      });
 
+test('the result shows the exit code of the last successful job, 0 included', {skip}, async () => {
+    const app = await openApp({
+        get_settings : () => ({autoScanLeftover : false, createRestorePoint : true, forceConfirm : false}),
+        run_uninstall : ({id}) =>
+            ({exitCode : id === 'hkcu:Alpha' ? 1605 : 0, elapsedMs : 1500, command : '', killed : []}),
+    });
+    const {page} = app;
+    try {
+        await page.click('#btnBatch');
+        for (const name of ['Alpha 编辑器', 'Gamma'])
+            await page.click(`#rows .row:has-text("${name}") .rcb`);
+        await page.click('#btnBatchGo');
+        await page.click('[data-act="startProgress"]');
+        await page.waitForSelector('.figs');
+        assert.deepEqual(app.calls.filter((c) => c.cmd === 'run_uninstall').map((c) => c.args.id),
+                         [ 'hkcu:Alpha', 'hkcu:Gamma' ]);
+        assert.equal(await text(page, '.fig:nth-child(3) span'), '卸载用时');
+        assert.match(await text(page, '.fig:nth-child(3) b'), /^\d+\.\d s · 退出码 0$/);
+        assert.deepEqual(app.problems, []);
+    } finally {
+        await app.close();
+    }
+});
+
 test('forced run: preview, restore point failure logged, chosen switches sent, partial result', {skip}, async () => {
     const app = await openApp({
         preview_force_uninstall : () => ({

@@ -57,6 +57,18 @@ async function openApp() {
     return {...live, backend, problems, close};
 }
 
+/** Number of `save_settings` calls the back end has answered. */
+const saves = (app) => app.sent.filter((r) => r.msg.cmd === 'save_settings' && r.answer).length;
+
+async function waitFor(pred, ms = 60000) {
+    const end = Date.now() + ms;
+    while (!pred()) {
+        if (Date.now() > end)
+            throw new Error('timed out waiting');
+        await new Promise((r) => setTimeout(r, 25));
+    }
+}
+
 const text = (page, sel) => page.$eval(sel, (e) => e.textContent);
 const texts = (page, sel) => page.$$eval(sel, (els) => els.map((e) => e.textContent));
 const group = (name) => `.lo-grp:has(.pname:has-text("${name}"))`;
@@ -67,11 +79,15 @@ test('settings: every switch and the endpoint reach settings.json; the update of
          const {page} = app;
          try {
              await page.click('.nav-btn[data-view="settings"]');
+             // Each click's own save is awaited by its answer: the toast of the click before may still
+             // be on screen, and settings.json is read only once the last save has answered.
              for (const key of ['autoScanLeftover', 'createRestorePoint', 'killBeforeUninstall',
                                 'forceConfirm', 'saveHistory']) {
+                 const before = saves(app);
                  await page.click(`[data-setting="${key}"]`);
-                 await waitToast(page, '设置已保存');
+                 await waitFor(() => saves(app) === before + 1);
              }
+             await waitToast(page, '设置已保存');
              let saved = dataFile('settings.json');
              for (const key of ['autoScanLeftover', 'createRestorePoint', 'killBeforeUninstall',
                                 'forceConfirm', 'saveHistory'])
@@ -91,9 +107,7 @@ test('settings: every switch and the endpoint reach settings.json; the update of
              assert.match(await text(page, '.dlg .confirm-msg'),
                           /^<b>新<\/b>功能\n修复\n当前版本 v.+，是否打开下载页面？$/);
              await page.click('[data-confirm="yes"]');
-             const deadline = Date.now() + 20000;
-             while (!app.sent.some((r) => r.msg.cmd === 'open_url') && Date.now() < deadline)
-                 await new Promise((r) => setTimeout(r, 50));
+             await waitFor(() => app.sent.some((r) => r.msg.cmd === 'open_url'), 20000);
              const open = app.sent.find((r) => r.msg.cmd === 'open_url');
              assert.deepEqual(open?.msg.args, {url : MANIFEST.url});
              assert.deepEqual(app.problems, []);

@@ -40,6 +40,12 @@ async function openApp(override) {
     return {...live, backend, problems, cmds};
 }
 
+/** Both back ends list seeded programs; none means the seeding failed, not a pass. */
+function assertSeeded(programs) {
+    assert.ok(Array.isArray(programs) && programs.length > 0,
+              'the back end lists no program: seeding failed');
+}
+
 async function waitFor(pred, ms = 20000) {
     const end = Date.now() + ms;
     while (!pred()) {
@@ -64,12 +70,9 @@ test('start-up runs in order and the rows equal list_programs', {skip}, async ()
         assert.ok(app.sent.some((r) => r.msg.cmd === 'disk_info' && r.msg.args.drive === null),
                   'system drive asked');
 
-        if (programs.length === 0) {
-            assert.match(await page.textContent('#rows'), /没有找到匹配的程序/);
-        } else {
-            await page.waitForFunction((n) => document.querySelectorAll('#rows .row').length === n,
-                                       programs.length);
-        }
+        assertSeeded(programs);
+        await page.waitForFunction((n) => document.querySelectorAll('#rows .row').length === n,
+                                   programs.length);
         const rows = await page.$$eval(
             '#rows .row',
             (els) => els.map((r) => [r.dataset.id, r.querySelector('.pname').textContent,
@@ -100,8 +103,7 @@ test('background sizes and icons patch rows, within 3 and 4 requests at a time',
     const {page} = app;
     try {
         const programs = await app.backend.command('list_programs');
-        if (programs.length === 0)
-            return;
+        assertSeeded(programs);
         await waitToast(page, `已完成 ${programs.length} 个程序的磁盘占用统计`);
         await waitFor(() => app.sent.filter((r) => r.msg.cmd === 'get_program_icon').every((r) => r.answer));
         assert.ok(app.maxInFlight.compute_size <= 3,
@@ -253,8 +255,7 @@ test('the drawer shows the selected program and opens its folder', {skip}, async
     const {page} = app;
     try {
         const programs = await app.backend.command('list_programs');
-        if (programs.length === 0)
-            return;
+        assertSeeded(programs);
         const rowIds = await page.$$eval('#rows .row', (els) => els.map((r) => r.dataset.id));
         const id = rowIds[rowIds.length > 1 ? 1 : 0];
         await page.click(`#rows .row:nth-child(${rowIds.indexOf(id) + 1})`);
@@ -269,15 +270,13 @@ test('the drawer shows the selected program and opens its folder', {skip}, async
         const letter = /^([A-Za-z]):[\\/]/.exec(p.installLocation)?.[1]?.toUpperCase() ?? null;
         const asked = () =>
             app.sent.find((r) => r.msg.cmd === 'disk_info' && r.msg.args.drive === letter && r.answer);
-        await waitFor(() => asked() ||
-                            app.sent.some((r) => r.msg.cmd === 'disk_info' && r.answer && letter === null));
+        await waitFor(asked);
         const disk = asked()?.answer.result;
-        if (disk && disk.total > 0) {
-            const name = disk.system ? `系统盘 ${disk.drive}` : `${disk.drive} 盘 · 所选程序`;
-            await page.waitForFunction((n) => document.getElementById('driveName').textContent === n, name);
-            assert.equal(await page.textContent('#drivePct'),
-                         `${Math.round((disk.used / disk.total) * 100)}%`);
-        }
+        // Every program of both back ends lives on C: or names no folder (the system drive).
+        assert.ok(disk && disk.total > 0, `disk_info answered ${JSON.stringify(disk)} for ${letter}`);
+        const name = disk.system ? `系统盘 ${disk.drive}` : `${disk.drive} 盘 · 所选程序`;
+        await page.waitForFunction((n) => document.getElementById('driveName').textContent === n, name);
+        assert.equal(await page.textContent('#drivePct'), `${Math.round((disk.used / disk.total) * 100)}%`);
         await page.click('[data-dact="open"]');
         const path = p.installLocation || p.iconSource.replace(/[\\/][^\\/]*$/, '');
         if (path) {
@@ -293,3 +292,58 @@ test('the drawer shows the selected program and opens its folder', {skip}, async
         await app.backend.close();
     }
 });
+
+test('a failing scan_all_leftovers shows its error in the leftover view, never the empty state', {skip},
+     async () => {
+         // Both scans are answered here: a drive scan has no place in this test's prefix.
+         let scan = () => ({ok : false, error : '无法枚举固定磁盘：设备未就绪。 (os error 21)'});
+         const app = await openApp((msg) => (msg.cmd === 'scan_all_leftovers' ? scan() : null));
+         const {page} = app;
+         const clearToasts = () =>
+             page.evaluate(() => document.getElementById('toastWrap').replaceChildren());
+         try {
+             await clearToasts();
+             await page.click('.nav-btn[data-view="leftover"]');
+             await waitToast(page, '残留扫描失败：无法枚举固定磁盘：设备未就绪。 (os error 21)');
+             const rows = await page.textContent('#loRows');
+             assert.match(rows, /残留扫描失败/);
+             assert.match(rows, /无法枚举固定磁盘：设备未就绪。 \(os error 21\)/);
+             for (const clean of ['暂无可清理的残留', '尚未扫描'])
+                 assert.ok(!rows.includes(clean), rows);
+             assert.ok(!(await toastTexts(page)).some((t) => t.startsWith('扫描完成')));
+             assert.equal(await page.textContent('#loScanTime'), '尚未扫描');
+             assert.equal(await page.textContent('#sbRight'), '残留扫描失败');
+             assert.equal(await page.textContent('#btnRescan'), '重新扫描');
+
+             // "重新扫描" stays and works once the back end answers.
+             scan = () => ({
+                 ok : true,
+                 result : [ {
+                     id : 'shortcuts',
+                     kind : 'shortcuts',
+                     name : '无效快捷方式',
+                     uninstalledAt : '',
+                     sizeKb : 2,
+                     fileCount : 1,
+                     regCount : 0,
+                     items : [ {
+                         id : 'fs|C:\\Users\\u\\Desktop\\gone.lnk',
+                         kind : 'file',
+                         path : 'C:\\Users\\u\\Desktop\\gone.lnk',
+                         sizeKb : 2,
+                         count : 1,
+                         confidence : 'low'
+                     } ],
+                 } ],
+             });
+             await page.click('#btnRescan');
+             await waitToast(page, '扫描完成，发现 1 项可清理的残留');
+             assert.equal(await page.$$eval('.lo-failed, .lo-error', (e) => e.length), 0);
+             assert.equal(await page.textContent('#loScanTime'), '刚刚');
+             assert.equal(app.cmds().filter((c) => c === 'scan_all_leftovers').length, 2);
+             assert.deepEqual(app.problems, []);
+         } finally {
+             await page.close();
+             await app.backend.close();
+         }
+     });

@@ -1,89 +1,151 @@
 // Screenshots of the main views and of every dialog step at the window's size, for people to look
-// at (not compared).
+// at (not compared with earlier ones). Each shot is checked for what it is meant to show: the
+// view or dialog on screen, the window's size, and a picture that differs from the shot before.
 
-import {mkdir} from 'node:fs/promises';
+import assert from 'node:assert/strict';
+import {mkdir, writeFile} from 'node:fs/promises';
 import {after, before, test} from 'node:test';
 
-import {holdDemoScan, launchBrowser, releaseDemoScan, serveUi, SHOT_DIR} from './harness.mjs';
+import {holdDemoScan, releaseDemoScan, SHOT_DIR, startDemo} from './harness.mjs';
 
-let server;
-let browser;
+const WIDTH = 1260;
+const HEIGHT = 800;
+
+let demo;
 before(async () => {
-    server = await serveUi();
-    browser = await launchBrowser();
+    demo = await startDemo({viewport : {width : WIDTH, height : HEIGHT}});
     await mkdir(SHOT_DIR, {recursive : true});
 });
-after(async () => {
-    await browser?.close();
-    await server?.close();
+after(async () => { await demo?.close(); });
+
+/**
+ * The demo run steps on an interval timer: wrapped here so that a wait that sees the step it wants
+ * can freeze the run at once (`window.__runPaused = true`), and the shot shows that very step.
+ */
+const wrapRunTimer = (page) => page.evaluate(() => {
+    const real = window.setInterval;
+    window.setInterval = (fn, ms, ...rest) => real(() => {
+        if (!window.__runPaused)
+            fn();
+    }, ms, ...rest);
+});
+const resumeRun = (page) => page.evaluate(() => { window.__runPaused = false; });
+
+/** Width and height from a PNG's header chunk. */
+function pngSize(png) {
+    assert.equal(png.subarray(1, 4).toString('latin1'), 'PNG');
+    return [ png.readUInt32BE(16), png.readUInt32BE(20) ];
+}
+
+/** What is on screen: the dialog's title (null without one) and the view. */
+const onScreen = (page) => page.evaluate(() => {
+    const root = document.getElementById('modalRoot');
+    const dialog =
+        root.hidden ? null : root.querySelector('.dlg-title')?.textContent ?? root.textContent.trim();
+    return {dialog, view : window.appDebug.state.view};
 });
 
-test('screenshots of the main views and the uninstall flows', async () => {
-    const page = await browser.context.newPage();
-    await page.goto(server.url);
-    await page.waitForFunction(() => document.querySelectorAll('#rows .row').length === 18);
-    const shot = async (name) => {
-        await page.waitForTimeout(350); // let pop-in animations settle
-        await page.screenshot({path : `${SHOT_DIR}${name}.png`});
+/**
+ * Takes shots of one page. `shot(name, want)` waits until the finite animations ended, saves the
+ * picture and checks it: the window's size, different from the previous shot, and `want` — the
+ * dialog title (text or pattern; null for none) and, when given, the view.
+ */
+function shooter(page, {clearToasts = false} = {}) {
+    let previous = null;
+    return async (name, {dialog = null, view} = {}) => {
+        if (clearToasts)
+            await page.evaluate(() => document.querySelector('#toastWrap').replaceChildren());
+        await page.waitForFunction(
+            () => document.getAnimations().every((a) => a.playState !== 'running' ||
+                                                        a.effect?.getTiming().iterations === Infinity));
+        const png = await page.screenshot();
+        await writeFile(`${SHOT_DIR}${name}.png`, png);
+        assert.deepEqual(pngSize(png), [ WIDTH, HEIGHT ], name);
+        assert.ok(!previous || !png.equals(previous), `${name} shows the same picture as the shot before`);
+        previous = png;
+        const seen = await onScreen(page);
+        if (dialog instanceof RegExp)
+            assert.match(seen.dialog ?? '', dialog, name);
+        else
+            assert.equal(seen.dialog, dialog, name);
+        if (view !== undefined)
+            assert.equal(seen.view, view, name);
     };
+}
+
+test('screenshots of the main views and the uninstall flows', async () => {
+    const {page, problems} = await demo.open();
+    await page.waitForFunction(() => document.querySelectorAll('#rows .row').length === 18);
+    await wrapRunTimer(page);
+    const shot = shooter(page);
     await page.hover('#rows .row:nth-child(3)');
-    await shot('01-all');
+    await shot('01-all', {view : 'all'});
 
     await page.click('.nav-btn[data-view="large"]');
     await page.click('#btnBatch');
     await page.click('#rows .row:nth-child(1)');
     await page.click('#rows .row:nth-child(3)');
-    await shot('02-large-batch');
+    await shot('02-large-batch', {view : 'large'});
+    assert.equal(await page.textContent('#bkCount'), '2');
     await page.click('#btnBatchCancel');
 
     await page.click('.nav-btn[data-view="all"]');
     await page.fill('#q', '没有这个程序');
-    await shot('03-search-empty');
+    await shot('03-search-empty', {view : 'all'});
+    assert.equal(await page.textContent('#rows .empty b'), '没有找到匹配的程序');
     await page.fill('#q', '');
 
     for (const [i, view] of [[ '04', 'startup' ], [ '05', 'leftover' ], [ '06', 'settings' ]]) {
         await page.click(`.nav-btn[data-view="${view}"]`);
-        await shot(`${i}-${view}`);
+        await shot(`${i}-${view}`, {view});
     }
 
-    // The uninstall flow, one dialog per step.
+    // The uninstall flow, one dialog per step, for the program selected at start.
     await page.click('.nav-btn[data-view="all"]');
+    const name = await page.textContent('#rows .row.sel .pname');
     await page.evaluate(() => document.querySelector('#toastWrap').replaceChildren());
     // The demo scan waits for the test, so the scanning dialog can be taken at leisure.
     await holdDemoScan(page);
     await page.click('[data-dact="uninstall"]');
-    await shot('07-flow-confirm');
+    await shot('07-flow-confirm', {dialog : `卸载 ${name}`});
     await page.click('[data-act="startProgress"]');
-    await page.waitForFunction(() => document.querySelectorAll('#plog .log-line').length >= 3);
-    await shot('08-flow-progress');
-    await page.waitForSelector('text=正在扫描残留文件与注册表项…', {timeout : 10000});
-    await shot('09-flow-scan');
+    await page.waitForFunction(() => {
+        window.__runPaused = document.querySelectorAll('#plog .log-line').length >= 3;
+        return window.__runPaused;
+    });
+    await shot('08-flow-progress', {dialog : `正在卸载 ${name}`});
+    await resumeRun(page);
+    await page.waitForSelector('text=正在扫描残留文件与注册表项…', {timeout : 20000});
+    await shot('09-flow-scan', {dialog : '扫描残留'});
     await releaseDemoScan(page);
     await page.waitForSelector('#stepItems');
-    await shot('10-flow-leftovers');
+    await shot('10-flow-leftovers', {dialog : '扫描残留'});
+    assert.match(await page.textContent('.lo-head'), /^扫描完成，共发现 \d+ 项残留/);
     await page.click('#stepClean');
-    await shot('11-flow-clean-confirm');
+    await shot('11-flow-clean-confirm', {dialog : '确认清理残留'});
     await page.click('[data-confirm="yes"]');
     await page.waitForSelector('.figs');
     await page.evaluate(() => document.querySelector('#toastWrap').replaceChildren());
-    await shot('12-flow-result');
+    await shot('12-flow-result', {dialog : `「${name}」卸载完成`});
     await page.click('[data-act="showHistory"]');
     await page.waitForSelector('.hist-list, .empty-note');
-    await shot('13-flow-history');
+    await shot('13-flow-history', {dialog : '卸载历史'});
     await page.click('.dlg-foot [data-act="historyClose"]');
 
     await page.click('.nav-btn[data-view="all"]');
     await page.evaluate(() => document.querySelector('#toastWrap').replaceChildren());
+    const next = await page.textContent('#rows .row.sel .pname');
     await page.click('[data-dact="force"]');
     await page.waitForSelector('#fpOpts:not([hidden])');
-    await shot('14-force-preview');
+    await shot('14-force-preview', {dialog : `强制卸载 ${next}`});
     await page.click('.dlg-x');
     await page.click('.nav-btn[data-view="system"]');
     await page.click('#rows .row:first-child');
     await page.click('[data-dact="force"]');
     await page.waitForSelector('#fpBox.warn-box');
     await page.evaluate(() => document.querySelector('#toastWrap').replaceChildren());
-    await shot('15-force-blocked');
+    await shot('15-force-blocked', {dialog : /^强制卸载 /});
+    assert.match(await page.textContent('#fpBox'), /^无法强制卸载：/);
     await page.click('.dlg-x');
     await page.click('.nav-btn[data-view="all"]');
 
@@ -92,12 +154,14 @@ test('screenshots of the main views and the uninstall flows', async () => {
         await page.click(`#rows .row:nth-child(${i}) .rcb`);
     await page.click('#btnBatchGo');
     await page.evaluate(() => document.querySelector('#toastWrap').replaceChildren());
-    await shot('16-batch-confirm');
+    await shot('16-batch-confirm', {dialog : '批量卸载 8 个程序'});
     await page.click('[data-act="startProgress"]');
-    await page.waitForFunction(
-        () => /（2\/8）$/.test(document.getElementById('realTitle')?.textContent ?? ''), null,
-        {timeout : 10000});
-    await shot('17-batch-progress');
+    await page.waitForFunction(() => {
+        window.__runPaused = /（2\/8）$/.test(document.getElementById('realTitle')?.textContent ?? '');
+        return window.__runPaused;
+    }, null, {timeout : 20000});
+    await shot('17-batch-progress', {dialog : /^正在卸载 .+（2\/8）$/});
+    await resumeRun(page);
     await page.click('.dlg-foot [data-act="closeModal"]');
 
     // Nothing found after a run.
@@ -108,48 +172,47 @@ test('screenshots of the main views and the uninstall flows', async () => {
     await page.click('#btnBatch');
     await page.click('[data-dact="uninstall"]');
     await page.click('[data-act="startProgress"]');
-    await page.waitForSelector('.big-ok', {timeout : 10000});
+    await page.waitForSelector('.big-ok', {timeout : 20000});
     await page.evaluate(() => document.querySelector('#toastWrap').replaceChildren());
-    await shot('18-flow-nothing-found');
+    await shot('18-flow-nothing-found', {dialog : '扫描残留'});
+    assert.equal(await page.textContent('.dlg-body b'), '没有发现残留');
+    assert.deepEqual(problems, []);
     await page.close();
 });
 
 test('screenshots of the leftover, startup and settings dialogs', async () => {
-    const page = await browser.context.newPage();
-    await page.goto(server.url);
-    await page.waitForFunction(() => document.querySelectorAll('#rows .row').length === 18);
-    const shot = async (name) => {
-        await page.evaluate(() => document.querySelector('#toastWrap').replaceChildren());
-        await page.waitForTimeout(350);
-        await page.screenshot({path : `${SHOT_DIR}${name}.png`});
-    };
-    const closeDialog = () => page.click('.dlg [data-confirm="no"], .dlg-foot [data-act="closeModal"]');
+    const {page, problems} = await demo.open();
+    const shot = shooter(page, {clearToasts : true});
+    const closeDialog = () => page.click(
+        '.dlg [data-confirm="no"], .dlg-foot [data-act="closeModal"], .dlg-foot [data-act="closeUpdateHelp"]');
 
     await page.click('.nav-btn[data-view="leftover"]');
     await page.click('.lo-grp:nth-child(3) .lo-ghead .pname');
     await page.evaluate(() => document.querySelector('#content').scrollTo(0, 400));
-    await shot('09-leftover-open-group');
+    await shot('09-leftover-open-group', {view : 'leftover'});
+    assert.equal(await page.$eval('.lo-grp:nth-child(3)', (g) => g.classList.contains('open')), true);
     await page.click('#btnClean');
-    await shot('10-leftover-clean-confirm');
+    await shot('10-leftover-clean-confirm', {dialog : '确认清理残留'});
     await closeDialog();
 
     await page.click('.nav-btn[data-view="startup"]');
+    const item = await page.textContent('#startupRows .st-row:nth-child(2) .pname');
     await page.click('#startupRows .st-row:nth-child(2) .st-del');
-    await shot('11-startup-remove-confirm');
+    await shot('11-startup-remove-confirm', {dialog : `移出启动项：${item}`});
     await closeDialog();
 
     await page.click('.nav-btn[data-view="settings"]');
     await page.evaluate(() => document.querySelector('#content').scrollTo(0, 10000));
-    await shot('12-settings-bottom');
+    await shot('12-settings-bottom', {view : 'settings'});
     await page.click('#btnUpdateHelp');
-    await shot('13-settings-update-help');
+    await shot('13-settings-update-help', {dialog : '怎么配置更新源'});
     await closeDialog();
     await page.click('#btnIgnore');
     await page.fill('#ignoreText', 'D:\\Games\\Old\nHKEY_CURRENT_USER\\Software\\Old');
-    await shot('14-settings-ignore-list');
+    await shot('14-settings-ignore-list', {dialog : '忽略列表'});
     await closeDialog();
     await page.click('#btnClearHis');
-    await shot('15-settings-clear-history');
+    await shot('15-settings-clear-history', {dialog : '清空卸载历史'});
     await closeDialog();
     await page.evaluate(() => {
         window.appDebug.demoAnswers.set('check_update',
@@ -163,6 +226,7 @@ test('screenshots of the leftover, startup and settings dialogs', async () => {
     });
     await page.click('#btnUpdate');
     await page.waitForSelector('.dlg .confirm-msg');
-    await shot('16-update-offer');
+    await shot('16-update-offer', {dialog : '发现新版本 v2.1.0'});
+    assert.deepEqual(problems, []);
     await page.close();
 });

@@ -4,27 +4,16 @@
 import assert from 'node:assert/strict';
 import {after, before, test} from 'node:test';
 
-import {launchBrowser, serveUi, toastTexts, waitToast, watchPage} from './harness.mjs';
+import {startDemo, toastTexts, waitToast} from './harness.mjs';
 
-let server;
-let browser;
-
-before(async () => {
-    server = await serveUi();
-    browser = await launchBrowser();
-});
-after(async () => {
-    await browser?.close();
-    await server?.close();
-});
+let demo;
+before(async () => { demo = await startDemo(); });
+after(async () => { await demo?.close(); });
 
 async function openView(view) {
-    const page = await browser.context.newPage();
-    const problems = watchPage(page);
-    await page.goto(server.url);
-    await page.waitForFunction(() => document.querySelectorAll('#rows .row').length > 0 && window.appDebug);
-    await page.click(`.nav-btn[data-view="${view}"]`);
-    return {page, problems};
+    const opened = await demo.open();
+    await opened.page.click(`.nav-btn[data-view="${view}"]`);
+    return opened;
 }
 
 const text = (page, sel) => page.$eval(sel, (e) => e.textContent);
@@ -96,7 +85,8 @@ test('leftover view: cleaning a whole group marks it cleaned; ignoring a last it
     await page.click('#btnClean');
     assert.match(await text(page, '.dlg .confirm-msg'), /将清理 2 项.*\n其中 1 项为按名称匹配/);
     await page.click('[data-confirm="yes"]');
-    await waitToast(page, '已清理 2 项，释放 200 KB');
+    // Nothing was deleted: the demo says so, as every action that would change the system does.
+    await waitToast(page, '已清理 2 项，释放 200 KB（演示）');
     assert.equal(await page.$$eval(group('极光压缩'), (g) => g.length), 0);
     const calls = await page.evaluate(() => window.calls);
     assert.deepEqual(calls.map((c) => c[0]),
@@ -110,6 +100,7 @@ test('leftover view: cleaning a whole group marks it cleaned; ignoring a last it
     for (let i = 0; i < 2; i++) {
         await page.click(`${group('无效快捷方式')} .lo-row:first-child .lo-ignore`);
         await waitToast(page, `已加入忽略列表：`);
+        assert.match((await toastTexts(page)).at(-1), /^已加入忽略列表：.+\.lnk（演示）$/);
         await page.waitForFunction((n) => window.appDebug.settings.ignoreList.length === n, i + 1);
     }
     assert.equal(await page.$$eval(group('无效快捷方式'), (g) => g.length), 0);
@@ -139,7 +130,7 @@ test('leftover view: failures leave the list unchanged with their toasts', async
     const toasts = await toastTexts(page);
     assert.ok(toasts.includes('无法创建还原点：<b>服务未运行</b>'), toasts.join('|'));
     assert.ok(toasts.includes('有 6 项清理失败：拒绝访问。'), toasts.join('|'));
-    assert.ok(toasts.includes('已清理 0 项'), toasts.join('|'));
+    assert.ok(toasts.includes('已清理 0 项（演示）'), toasts.join('|'));
     assert.deepEqual(await texts(page, '.lo-row .lo-path'), before);
     assert.equal(await text(page, '#btnClean'), '清理选中项');
     assert.match(await text(page, '#loInfo'), /^已选 6 项/);
@@ -197,6 +188,51 @@ test('leftover view: back-end texts stay text and long paths never widen it; an 
          assert.equal(await page.isDisabled('#btnClean'), true);
          assert.equal(await page.isDisabled('#loAll'), true);
          assert.equal(await text(page, '#cntLeftover'), '0');
+         assert.deepEqual(problems, []);
+         await page.close();
+     });
+
+test('leftover view: a failing scan shows its error, never the empty state, and a rescan recovers',
+     async () => {
+         const {page, problems} = await openView('leftover');
+         const clearToasts = () =>
+             page.evaluate(() => document.getElementById('toastWrap').replaceChildren());
+         const failWith = (error) => page.evaluate(
+             (e) => window.appDebug.demoAnswers.set('scan_all_leftovers', () => { throw e; }), error);
+         const emptyBlock = () => page.$eval('#loRows', (r) => r.textContent);
+
+         // Over the groups of the earlier scan: they stay, under the failure.
+         await failWith('枚举驱动器失败：设备未就绪。 (os error 21)');
+         await clearToasts();
+         await page.click('#btnRescan');
+         await waitToast(page, '残留扫描失败：枚举驱动器失败：设备未就绪。 (os error 21)');
+         assert.equal(await text(page, '.lo-error'),
+                      '残留扫描失败：枚举驱动器失败：设备未就绪。 (os error 21)');
+         assert.equal(await page.$$eval('.lo-grp', (g) => g.length), 4);
+
+         // With nothing listed before: the error in place of "暂无可清理的残留".
+         await page.evaluate(() => window.appDebug.demoAnswers.set('scan_all_leftovers', () => []));
+         await page.click('#btnRescan');
+         await waitToast(page, '扫描完成，没有发现残留');
+         await failWith('<b>扫描</b>被中断');
+         await clearToasts();
+         await page.click('#btnRescan');
+         await waitToast(page, '残留扫描失败：<b>扫描</b>被中断');
+         assert.deepEqual(await toastTexts(page), [ '残留扫描失败：<b>扫描</b>被中断' ]);
+         assert.equal(await text(page, '.lo-empty b'), '残留扫描失败');
+         assert.equal(await text(page, '.lo-why'), '<b>扫描</b>被中断');
+         assert.doesNotMatch(await emptyBlock(), /暂无可清理的残留/);
+         assert.equal(await text(page, '#loFiles'), '扫描失败');
+         assert.deepEqual([ await text(page, '#sbLeft'), await text(page, '#sbRight') ],
+                          [ '残留清理 · 扫描失败', '残留扫描失败' ]);
+         assert.equal(await text(page, '#btnRescan'), '重新扫描');
+         assert.equal(await page.isDisabled('#btnRescan'), false);
+
+         // The next scan that works clears the failure.
+         await page.evaluate(() => window.appDebug.demoAnswers.delete('scan_all_leftovers'));
+         await page.click('#btnRescan');
+         await waitToast(page, '扫描完成，发现 16 项可清理的残留');
+         assert.equal(await page.$$eval('.lo-error, .lo-failed', (e) => e.length), 0);
          assert.deepEqual(problems, []);
          await page.close();
      });
@@ -438,7 +474,7 @@ test('settings view: the ignore-list editor, the update help and clearing the hi
     await page.fill('#ignoreText',
                     '  D:\\Games\\Old  \r\n\nHKEY_CURRENT_USER\\Software\\Old\nD:\\Games\\Old\n');
     await page.click('[data-act="saveIgnore"]');
-    await waitToast(page, '忽略列表已保存（2 项）');
+    await waitToast(page, '忽略列表已保存（2 项）（演示）');
     assert.equal(await page.$$eval('#modalRoot .dlg', (d) => d.length), 0);
     assert.equal(await text(page, '#btnIgnore'), '管理（2 项）');
     assert.deepEqual(await page.evaluate(() => window.calls[0][1].settings.ignoreList),
@@ -458,7 +494,17 @@ test('settings view: the ignore-list editor, the update help and clearing the hi
     assert.match(await text(page, '.help-code'), /"version": "2\.1\.0"/);
     await page.click('[data-act="copyManifest"]');
     await waitToast(page, '示例已复制');
-    await page.click('.dlg [data-act="closeModal"]');
+    // Its × and "关闭" hide it and cancel nothing: no "已取消操作". A toast is shown in the click
+    // itself, so it would be there at once.
+    for (const close of ['.dlg-x', '.dlg-foot .btn']) {
+        await page.evaluate(() => document.getElementById('toastWrap').replaceChildren());
+        if (close === '.dlg-foot .btn')
+            await page.click('#btnUpdateHelp');
+        assert.equal(await text(page, `.dlg ${close}`), close === '.dlg-x' ? '×' : '关闭');
+        await page.click(`.dlg ${close}`);
+        assert.equal(await page.isHidden('#modalRoot'), true);
+        assert.deepEqual(await toastTexts(page), []);
+    }
 
     // Clearing the history drops the history groups from the leftover view and asks for a rescan.
     await page.click('#btnClearHis');

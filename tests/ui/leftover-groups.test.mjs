@@ -32,6 +32,8 @@ test('group sub-lines, item amounts and cards', () => {
     assert.deepEqual(leftoverCards([], false),
                      {size : '—', files : '尚未扫描', reg : '—', time : '尚未扫描'});
     assert.deepEqual(leftoverCards([], true), {size : '—', files : '未发现残留', reg : '—', time : '刚刚'});
+    // A failed scan looked nowhere: it never reads as "nothing found".
+    assert.equal(leftoverCards([], true, '拒绝访问。').files, '扫描失败');
     const groups =
         [ g('a', 'history', [ item('1', 'folder', 1024 * 1024, 1200), item('2', 'reg', 0, 1500) ], {}) ];
     assert.deepEqual(leftoverCards(groups, true),

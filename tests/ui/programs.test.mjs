@@ -159,3 +159,18 @@ test('sorts: later dates first with undated last, largest first, names by Chines
          assert.equal(firstOfAll(LIST, 'size_desc'), 'c');
          assert.equal(firstOfAll([], 'size_desc'), null);
      });
+
+test('views filter the remembered order as a fresh sort would; a new list or a new size is sorted anew',
+     () => {
+         for (const sort of ['date_desc', 'name_asc', 'size_desc', 'unknown']) {
+             for (const q of ['', 'a', '腾讯', 'zzz']) {
+                 const want = sortEntries(viewEntries(LIST, {q, sort : 'size_desc'}), sort);
+                 assert.equal(ids(viewEntries(LIST, {q, sort})), ids(want), `${sort} ${q}`);
+             }
+         }
+         assert.equal(ids(viewEntries(LIST.slice(1), {sort : 'date_desc'})), 'edcb');
+         const list = LIST.map((e) => ({...e, tags : [...e.tags ]}));
+         assert.equal(ids(viewEntries(list, {sort : 'size_desc'})), 'cbaed');
+         applyMeasuredSize(list.find((e) => e.id === 'd'), 100 * 1073741824);
+         assert.equal(ids(viewEntries(list, {sort : 'size_desc'})), 'dcbae');
+     });

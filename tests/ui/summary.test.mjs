@@ -36,6 +36,12 @@ test('status bar texts per view', () => {
     const clean = {...empty, lo : {groups : [], scanned : true}};
     assert.deepEqual(statusTexts({...clean, view : 'leftover'}),
                      {left : '残留清理 · 未发现残留', right : '暂无残留，系统很干净', showGo : false});
+    // A failed scan never reads as a clean machine, in the shell or in the demo.
+    for (const inShell of [true, false]) {
+        const failed = {...clean, inShell, lo : {groups : [], scanned : true, error : '拒绝访问。'}};
+        assert.deepEqual(statusTexts({...failed, view : 'leftover'}),
+                         {left : '残留清理 · 扫描失败', right : '残留扫描失败', showGo : true});
+    }
     // Outside the shell an unscanned state never asks the user to go scanning.
     assert.equal(statusTexts({...empty, inShell : false, view : 'all'}).showGo, false);
 });

@@ -1,8 +1,9 @@
 // Cleaning leftovers, shared by the uninstall flow and the leftover view: the confirmation, the
 // wait dialog, the restore point before `clean_leftovers`, and the toasts after it.
 
-import {call, errText} from '../backend/api.js';
+import {call, demoSuffix, errText} from '../backend/api.js';
 import {cleanMessage, cleanSummary} from '../lib/flow-texts.js';
+import {fmtFreed} from '../lib/format.js';
 
 import {confirmDialog, showModal} from './modal.js';
 import {toast} from './toast.js';
@@ -57,10 +58,15 @@ export async function cleanItems(ids, {createRestorePoint, onStep = () => {}}) {
     return {...cleanSummary(answers), restoreError};
 }
 
-/** The toasts after a cleaning: the restore-point failure, then the items that failed. */
-export function reportCleaning({failed, restoreError}) {
+/**
+ * The toasts after a cleaning: the restore-point failure, then the items that failed. The leftover
+ * view (`view`) words the failures its own way and ends with what was cleaned and freed.
+ */
+export function reportCleaning({ok, freedKb, failed, restoreError}, {view = false} = {}) {
     if (restoreError)
         toast(restoreError);
     if (failed.length)
-        toast(`有 ${failed.length} 项未能清理：${failed[0].error || '未知错误'}`);
+        toast(`有 ${failed.length} 项${view ? '清理失败' : '未能清理'}：${failed[0].error || '未知错误'}`);
+    if (view)
+        toast(`已清理 ${ok} 项${freedKb > 0 ? `，释放 ${fmtFreed(freedKb)}` : ''}${demoSuffix()}`);
 }

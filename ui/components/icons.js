@@ -11,3 +11,22 @@ export function iconHTML({icon, ico}, px) {
         return `<img class="pico s${px}" src="${esc(icon)}" alt="" draggable="false">`;
     return `<span class="pico s${px} lc${ico.color}">${esc(ico.ch)}</span>`;
 }
+
+/** A key that changes exactly when `iconHTML` would draw something else. */
+export function iconKey({icon, ico}) { return usableIcon(icon) ? `img ${icon}` : `lc${ico.color} ${ico.ch}`; }
+
+/** The same icon as `iconHTML`, as an element. */
+export function iconElement({icon, ico}, px) {
+    if (usableIcon(icon)) {
+        const img = document.createElement('img');
+        img.className = `pico s${px}`;
+        img.src = icon;
+        img.alt = '';
+        img.draggable = false;
+        return img;
+    }
+    const tile = document.createElement('span');
+    tile.className = `pico s${px} lc${ico.color}`;
+    tile.textContent = ico.ch;
+    return tile;
+}

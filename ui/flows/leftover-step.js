@@ -1,7 +1,7 @@
 // The leftover step after a run: scans of every job that succeeded, the item list with its ticks,
 // and cleaning the ticked items; then the result.
 
-import {call, inShell} from '../backend/api.js';
+import {call, demoSuffix, inShell} from '../backend/api.js';
 import {DEMO_SCAN_MS, demoScanItems} from '../backend/demo-flows.js';
 import {cleanItems, confirmCleaning, reportCleaning, showCleaningDialog} from '../components/cleaning.js';
 import {iconHTML} from '../components/icons.js';
@@ -258,5 +258,5 @@ export async function cleanTicked(flow) {
     if (alive(flow))
         showResult(flow, {cleaned : true, cleanCount : res.ok, cleanKb : res.freedKb});
     else
-        toast(`已清理 ${res.ok} 项残留`);
+        toast(`已清理 ${res.ok} 项残留${demoSuffix()}`);
 }

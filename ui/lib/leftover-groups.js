@@ -56,8 +56,8 @@ export function itemAmount(it) {
     return `${count > 1 ? `${count} 个 · ` : ''}${fmtKB(it.sizeKb)}`;
 }
 
-/** Texts of the three cards over all items of all groups. */
-export function leftoverCards(groups, scanned) {
+/** Texts of the three cards over all items of all groups; `error` of a failed last scan. */
+export function leftoverCards(groups, scanned, error = '') {
     let n = 0;
     let kb = 0;
     let files = 0;
@@ -75,6 +75,7 @@ export function leftoverCards(groups, scanned) {
     return {
         size : n > 0 ? fmtKB(kb) : '—',
         files : n > 0 ? `共 ${fmtCount(files)} 个文件 / 快捷方式`
+                : error   ? '扫描失败'
                 : scanned ? '未发现残留'
                           : '尚未扫描',
         reg : n > 0 ? fmtCount(regs) : '—',

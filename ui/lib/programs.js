@@ -103,18 +103,44 @@ export function sortEntries(entries, sort) {
     return entries.slice().sort(COMPARATORS[sort] ?? COMPARATORS.date_desc);
 }
 
-/** Entries of a view after search and sort, in display order. */
+// Names and install dates never change in an entry, and a list is replaced, never edited in place
+// (`setPrograms`): its order by either is computed once, so a search keystroke only filters. Sizes
+// change as measurements arrive, so that order is computed on every call.
+const STABLE_KEYS = new Set([ 'name_asc', 'date_desc' ]);
+const sortedLists = new WeakMap(); // entries array → Map(sort → { length, sorted })
+
+function sortedOnce(entries, sort) {
+    let bySort = sortedLists.get(entries);
+    if (!bySort) {
+        bySort = new Map();
+        sortedLists.set(entries, bySort);
+    }
+    let memo = bySort.get(sort);
+    if (!memo || memo.length !== entries.length) {
+        memo = {length : entries.length, sorted : sortEntries(entries, sort)};
+        bySort.set(sort, memo);
+    }
+    return memo.sorted;
+}
+
+const sortKey = (sort) => (sort in COMPARATORS ? sort : 'date_desc');
+
+/**
+ * Entries of a view after search and sort, in display order. Filtering the sorted list gives the
+ * same order as sorting the filtered one, the sort being stable.
+ */
 export function viewEntries(entries, {view = 'all', q = '', sort = 'date_desc'} = {}) {
     const needle = String(q).toLowerCase();
-    const kept = entries.filter(
-        (e) => inView(e, view) && (!needle || (e.hay ?? searchText(e)).includes(needle)),
-    );
-    return sortEntries(kept, sort);
+    const keep = (e) => inView(e, view) && (!needle || (e.hay ?? searchText(e)).includes(needle));
+    const key = sortKey(sort);
+    return STABLE_KEYS.has(key) ? sortedOnce(entries, key).filter(keep)
+                                : sortEntries(entries.filter(keep), key);
 }
 
 /** The program selected after a load: first of the "all" view in the current sort, or null. */
 export function firstOfAll(entries, sort) {
     if (!entries.length)
         return null;
-    return sortEntries(entries, sort)[0].id;
+    const key = sortKey(sort);
+    return (STABLE_KEYS.has(key) ? sortedOnce(entries, key) : sortEntries(entries, key))[0].id;
 }

@@ -29,7 +29,8 @@ export function sumMB(entries) {
 
 /**
  * Left and right texts of the status bar.
- * `lo` is { groups, scanned }, `st` is the startup item list, `inShell` whether a back end answers.
+ * `lo` is { groups, scanned, error }, `st` is the startup item list, `inShell` whether a back end
+ * answers. A failed scan never reads as a clean machine.
  */
 export function statusTexts({view, programs, startup, lo, inShell}) {
     const t = leftoverTotals(lo.groups);
@@ -42,6 +43,8 @@ export function statusTexts({view, programs, startup, lo, inShell}) {
     } else if (view === 'leftover') {
         if (t.items > 0)
             left = `共 ${t.groups} 组残留 · ${t.items} 项 · 合计 ${fmtKB(t.kb)}`;
+        else if (lo.error)
+            left = '残留清理 · 扫描失败';
         else
             left = lo.scanned ? '残留清理 · 未发现残留' : '残留清理 · 尚未扫描';
     } else {
@@ -49,6 +52,8 @@ export function statusTexts({view, programs, startup, lo, inShell}) {
     }
     if (t.items > 0)
         return {left, right : `检测到 ${fmtKB(t.kb)} 残留可清理`, showGo : true};
+    if (lo.error)
+        return {left, right : '残留扫描失败', showGo : true};
     if (inShell && !lo.scanned)
         return {left, right : '残留尚未扫描', showGo : true};
     return {left, right : '暂无残留，系统很干净', showGo : false};

@@ -1,14 +1,14 @@
 // The leftover view: the scan, the cards, the groups of items with their ticks, the cleaning of the
 // ticked items and the ignore action.
 
-import {call, errText, inShell} from '../backend/api.js';
-import {cleanItems, confirmCleaning} from '../components/cleaning.js';
+import {call, demoSuffix, errText, inShell} from '../backend/api.js';
+import {cleanItems, confirmCleaning, reportCleaning} from '../components/cleaning.js';
 import {$, scanButtonHTML} from '../components/dom.js';
 import {iconHTML} from '../components/icons.js';
 import {toast} from '../components/toast.js';
 import {esc} from '../lib/escape.js';
 import {checkedKb, isLow, kindLabel, selectAllState, tickHigh} from '../lib/flow-texts.js';
-import {fmtFreed, fmtKB} from '../lib/format.js';
+import {fmtKB} from '../lib/format.js';
 import {groupSubline, itemAmount, leftoverCards, removeItems} from '../lib/leftover-groups.js';
 import {letterIcon} from '../lib/letter-icon.js';
 import {leftoverTotals} from '../lib/summary.js';
@@ -75,6 +75,10 @@ function groupHTML(g, index) {
 
 function emptyHTML() {
     const lo = data.leftover;
+    // A failed scan found nothing because it looked nowhere: never the clean-machine texts.
+    if (lo.error && !lo.scanning)
+        return `<div class="empty lo-empty lo-failed">${TRASH_ICON}<b>残留扫描失败</b><span class="lo-why">${
+            esc(lo.error)}</span><span>点击右上角「重新扫描」再试一次</span></div>`;
     const [head, sub] =
         lo.scanning ? [ '正在扫描残留…', '正在检查 Program Files / AppData / ProgramData 与注册表' ]
         : !lo.scanned
@@ -86,9 +90,17 @@ function emptyHTML() {
     return `<div class="empty lo-empty">${TRASH_ICON}<b>${head}</b><span>${sub}</span></div>`;
 }
 
+/** Over the groups of an earlier scan: the later scan that failed, so they are not taken as fresh. */
+function errorHTML() {
+    const lo = data.leftover;
+    return lo.error && !lo.scanning && lo.groups.length
+               ? `<div class="warn-box lo-error">残留扫描失败：${esc(lo.error)}</div>`
+               : '';
+}
+
 export function renderLeftoverView() {
     const lo = data.leftover;
-    const c = leftoverCards(lo.groups, lo.scanned);
+    const c = leftoverCards(lo.groups, lo.scanned, lo.error);
     const items = allItems();
     const all = selectAllState(items, state.loChecked);
     const ticked = items.filter((it) => state.loChecked.has(it.id));
@@ -110,7 +122,8 @@ export function renderLeftoverView() {
             disabled : all.empty,
             title : '全选高置信度项（低置信度需逐项确认）',
         })}全选</label></div>` +
-        `<div id="loRows">${lo.groups.length ? lo.groups.map(groupHTML).join('') : emptyHTML()}</div></div>` +
+        `<div id="loRows">${errorHTML()}${
+            lo.groups.length ? lo.groups.map(groupHTML).join('') : emptyHTML()}</div></div>` +
         `<div class="lo-bar"><span id="loInfo">已选 <b>${ticked.length}</b> 项 · 可释放 <b>${
             fmtKB(checkedKb(ticked, state.loChecked))}</b></span>` +
         '<span class="lo-note">清理前自动创建系统还原点</span>' +
@@ -125,15 +138,23 @@ export async function scanLeftovers() {
     const lo = data.leftover;
     lo.scanning = true;
     renderLeftoverView();
+    let failure = '';
     try {
         const answer = await call('scan_all_leftovers');
         adoptLeftovers(Array.isArray(answer) ? answer : []);
     } catch (err) {
-        toast(`残留扫描失败：${errText(err)}`);
+        failure = errText(err);
     }
-    lo.scanned = true;
+    // A failure is not a completed scan: the groups and the scan state stay as they were.
+    lo.error = failure;
+    if (!failure)
+        lo.scanned = true;
     lo.scanning = false;
     render('leftovers');
+    if (failure) {
+        toast(`残留扫描失败：${failure}`);
+        return;
+    }
     const n = leftoverTotals(lo.groups).items;
     toast(n > 0 ? `扫描完成，发现 ${n} 项可清理的残留` : '扫描完成，没有发现残留');
 }
@@ -177,8 +198,6 @@ async function cleanTicked() {
         toast(`清理失败：${err}`);
         return;
     }
-    if (res.restoreError)
-        toast(res.restoreError);
     busy = '';
     if (res.ok > 0) {
         for (const g of dropItems(res.okIds))
@@ -186,9 +205,7 @@ async function cleanTicked() {
                 call('mark_history_cleaned', {name : g.name, cleaned : true}).catch(() => {});
     }
     render([ 'leftovers', 'checks' ]);
-    if (res.failed.length)
-        toast(`有 ${res.failed.length} 项清理失败：${res.failed[0].error || '未知错误'}`);
-    toast(`已清理 ${res.ok} 项${res.freedKb > 0 ? `，释放 ${fmtFreed(res.freedKb)}` : ''}`);
+    reportCleaning(res, {view : true});
 }
 
 async function ignoreItem(id) {
@@ -206,7 +223,7 @@ async function ignoreItem(id) {
     data.settings.ignoreList = next;
     dropItems(new Set([ id ]));
     render([ 'leftovers', 'checks', 'ignoreList' ]);
-    toast(`已加入忽略列表：${item.path}`);
+    toast(`已加入忽略列表：${item.path}${demoSuffix()}`);
 }
 
 const setTicks = (items, on) => tickHigh(items, state.loChecked, on);

@@ -1,11 +1,11 @@
 // The program table of the four list views: rows, select-all, clicks, search, sort and refresh.
-// Rows are written as one block of markup; later size and icon answers patch single rows by id.
+// The painted rows are kept and refilled in place: a render writes only what changed in each row,
+// so neither a keystroke nor a full render parses markup; size and icon answers patch one row.
 
 import {call, errText} from '../backend/api.js';
 import {$} from '../components/dom.js';
-import {iconHTML} from '../components/icons.js';
+import {iconElement, iconKey} from '../components/icons.js';
 import {toast} from '../components/toast.js';
-import {esc} from '../lib/escape.js';
 import {fmtMB} from '../lib/format.js';
 import {firstOfAll, LARGE_MB, TAG_LABELS, toEntry, viewEntries} from '../lib/programs.js';
 import {ROW_PX} from '../lib/units.js';
@@ -20,6 +20,8 @@ const EMPTY_VIEW =
 let rowIndex = null; // id → row element, built on first use after a paint
 let shown = [];      // the current view's entries, in display order
 let painted = {first : 0, last : 0};
+let pool = [];               // the row elements in #rows, in order
+const parts = new WeakMap(); // row → { its inner elements, what it shows now }
 
 // Only the rows near the visible part of the table are in the document; padding stands in for the
 // others. A 2,000-row table otherwise spends most of a render in the browser's style and layout.
@@ -28,24 +30,80 @@ const OVERSCAN = 12;
 /** Entries of the current view, searched and sorted. */
 export function currentEntries() { return viewEntries(data.programs, state); }
 
-function sizeCell(e) {
-    if (e.size > 0)
-        return `<div class="c-size${e.size >= LARGE_MB ? ' big' : ''}">${fmtMB(e.size)}</div>`;
-    return '<div class="c-size pending">计算中…</div>';
+const ROW_INSIDE =
+    // A drawn box instead of <input>: native check boxes are costly by the thousand.
+    '<div class="c-cb"><span class="cb rcb" role="checkbox" aria-checked="false"></span></div>' +
+    '<div class="c-name"><span class="pico s33"></span><div class="nm"><div class="n1"><span class="pname"></span>' +
+    '</div><div class="n2"></div></div></div><div class="c-size"></div><div class="c-date"></div>' +
+    '<div class="c-act"><span class="row-un" role="button" data-action="uninstall">卸载</span></div>';
+let blankRow = null;
+
+function newRow() {
+    if (!blankRow) {
+        blankRow = document.createElement('div');
+        blankRow.className = 'row';
+        blankRow.innerHTML = ROW_INSIDE;
+    }
+    const row = blankRow.cloneNode(true);
+    const q = (sel) => row.querySelector(sel);
+    parts.set(row, {
+        box : q('.rcb'),
+        icon : q('.pico'),
+        n1 : q('.n1'),
+        name : q('.pname'),
+        chip : null,
+        n2 : q('.n2'),
+        size : q('.c-size'),
+        date : q('.c-date'),
+        now : {},
+    });
+    return row;
 }
 
-function rowHTML(e, sel, checked) {
-    const chip = e.tags.length ? `<span class="chip blue">${TAG_LABELS[e.tags[0]]}</span>` : '';
-    return (
-        `<div class="row${e.id === sel ? ' sel' : ''}" data-id="${esc(e.id)}">` +
-        // A drawn box instead of <input>: native check boxes are costly by the thousand.
-        `<div class="c-cb"><span class="cb rcb" role="checkbox" aria-checked="${
-            checked.has(e.id)}"></span></div>` +
-        `<div class="c-name">${iconHTML(e, 33)}<div class="nm"><div class="n1"><span class="pname" title="${
-            esc(e.name)}">${esc(e.name)}</span>${chip}</div>` +
-        `<div class="n2">${esc(e.pub)} · v${esc(e.ver)}</div></div></div>` + sizeCell(e) +
-        `<div class="c-date">${esc(e.date)}</div>` +
-        '<div class="c-act"><span class="row-un" role="button" data-action="uninstall">卸载</span></div></div>');
+/**
+ * Makes `row` show entry `e` as it stands (selection and ticks from the page state); every text goes
+ * in as text. Writes only the parts whose content changed since the row's last fill.
+ */
+function fillRow(row, e) {
+    const p = parts.get(row);
+    const now = p.now;
+    const put = (key, value, write) => {
+        if (now[key] !== value) {
+            now[key] = value;
+            write(value);
+        }
+    };
+    put('id', e.id, (v) => { row.dataset.id = v; });
+    put('sel', e.id === state.sel, (v) => row.classList.toggle('sel', v));
+    put('ticked', state.checked.has(e.id), (v) => p.box.setAttribute('aria-checked', String(v)));
+    put('icon', iconKey(e), () => {
+        const icon = iconElement(e, 33);
+        p.icon.replaceWith(icon);
+        p.icon = icon;
+    });
+    put('name', e.name, (v) => {
+        p.name.textContent = v;
+        p.name.title = v;
+    });
+    put('chip', e.tags.length ? TAG_LABELS[e.tags[0]] : '', (v) => {
+        if (!v) {
+            p.chip?.remove();
+            p.chip = null;
+            return;
+        }
+        if (!p.chip) {
+            p.chip = document.createElement('span');
+            p.chip.className = 'chip blue';
+            p.n1.append(p.chip);
+        }
+        p.chip.textContent = v;
+    });
+    put('n2', `${e.pub} · v${e.ver}`, (v) => { p.n2.textContent = v; });
+    const known = e.size > 0;
+    put('sizeClass', known ? (e.size >= LARGE_MB ? 'c-size big' : 'c-size') : 'c-size pending',
+        (v) => { p.size.className = v; });
+    put('size', known ? fmtMB(e.size) : '计算中…', (v) => { p.size.textContent = v; });
+    put('date', e.date, (v) => { p.date.textContent = v; });
 }
 
 /** Index range of the rows to have in the document for the current scroll position. */
@@ -66,12 +124,25 @@ function paint() {
         rows.innerHTML = EMPTY_VIEW;
         rows.style.paddingTop = rows.style.paddingBottom = '0px';
         painted = {first : 0, last : 0};
+        pool = [];
     } else {
+        // Rows someone else put there (or the empty block) are not ours to refill.
+        if (pool.length === 0 || pool[0].parentNode !== rows || rows.children.length !== pool.length) {
+            rows.replaceChildren();
+            pool = [];
+        }
         const {first, last} = windowRange();
-        let html = '';
-        for (let i = first; i < last; i++)
-            html += rowHTML(shown[i], state.sel, state.checked);
-        rows.innerHTML = html;
+        const need = last - first;
+        if (pool.length > need) {
+            for (const row of pool.splice(need))
+                row.remove();
+        } else if (pool.length < need) {
+            const more = Array.from({length : need - pool.length}, newRow);
+            rows.append(...more);
+            pool.push(...more);
+        }
+        for (let i = 0; i < need; i++)
+            fillRow(pool[i], shown[first + i]);
         rows.style.paddingTop = `${first * ROW_PX}px`;
         rows.style.paddingBottom = `${(shown.length - last) * ROW_PX}px`;
         painted = {first, last};
@@ -109,9 +180,8 @@ function syncSelectAll(list) {
 function findRow(id) {
     if (!rowIndex) {
         rowIndex = new Map();
-        for (const row of $('rows').children)
-            if (row.dataset.id !== undefined)
-                rowIndex.set(row.dataset.id, row);
+        for (const row of pool)
+            rowIndex.set(parts.get(row).now.id, row);
     }
     return rowIndex.get(id) ?? null;
 }
@@ -119,20 +189,15 @@ function findRow(id) {
 /** Rewrites one row's size cell after a measured size arrived; rows not shown are left alone. */
 export function patchRowSize(e) {
     const row = findRow(e.id);
-    if (!row)
-        return;
-    const cell = row.querySelector('.c-size');
-    cell.outerHTML = sizeCell(e);
+    if (row)
+        fillRow(row, e);
 }
 
 /** Puts a loaded icon into one row. */
 export function patchRowIcon(e) {
     const row = findRow(e.id);
-    if (!row)
-        return;
-    const old = row.querySelector('.pico');
-    if (old)
-        old.outerHTML = iconHTML(e, 33);
+    if (row)
+        fillRow(row, e);
 }
 
 /** Converts a `list_programs` answer and makes it the page's list. */
@@ -167,13 +232,15 @@ function onRowsClick(e) {
     const rows = $('rows');
     const box = e.target.closest('.rcb');
     if (box && rows.contains(box)) {
-        const id = box.closest('.row').dataset.id;
-        const on = !state.checked.has(id);
-        box.setAttribute('aria-checked', String(on));
-        if (on)
-            state.checked.add(id);
-        else
+        const row = box.closest('.row');
+        const id = row.dataset.id;
+        if (state.checked.has(id))
             state.checked.delete(id);
+        else
+            state.checked.add(id);
+        const entry = data.byId.get(id);
+        if (entry)
+            fillRow(row, entry);
         render('checks');
         syncSelectAll(shown);
         return;

@@ -238,6 +238,7 @@ function showUpdateHelp() {
             tile : '<span class="dlg-tile t-ask s17">?</span>',
             title : '怎么配置更新源',
             sub : '一个公开可访问的 JSON 文件，程序只读取版本号和下载地址',
+            closeAct : 'closeUpdateHelp',
         }) +
         '<div class="dlg-body help"><ol class="help-steps">' +
         '<li><b>准备 latest.json</b><span>内容如下；version 必须大于当前版本，才会提示更新。</span>' +
@@ -249,7 +250,7 @@ function showUpdateHelp() {
         '<li><b>填写地址</b><span>把地址填入「更新源地址」，点击「测试连接」；想恢复默认时点击「填入默认」。</span></li></ol>' +
         '<div class="info-box">这里填写的是 JSON 清单的地址，不是安装包的地址；清单中的 url 指向安装包或下载页。' +
         '当前版本只提示新版本并打开下载页，不会自动下载或安装。</div></div>' +
-        '<div class="dlg-foot"><button class="btn" type="button" data-act="closeModal">关闭</button></div>');
+        '<div class="dlg-foot"><button class="btn" type="button" data-act="closeUpdateHelp">关闭</button></div>');
 }
 
 function showIgnoreEditor() {
@@ -284,7 +285,7 @@ async function saveIgnoreList() {
     hideModal();
     data.leftover.scanned = false;
     render('ignoreList');
-    toast(`忽略列表已保存（${list.length} 项）`);
+    toast(`忽略列表已保存（${list.length} 项）${demoSuffix()}`);
     if (state.view === 'leftover')
         perform('rescan:leftover');
 }
@@ -359,6 +360,8 @@ export function initSettings() {
     });
     provide('enter:settings', renderSettingsView);
     registerAction('saveIgnore', saveIgnoreList);
+    // Reading the help cancels nothing: no "已取消操作".
+    registerAction('closeUpdateHelp', () => hideModal());
     registerAction('copyManifest', async () => {
         try {
             await copyText(EXAMPLE_MANIFEST);
