@@ -5,7 +5,8 @@ set -uo pipefail
 cd "$(dirname "$0")/.."
 export PIMBEL_BENCH_SMOKE=1
 out=$(mktemp)
-trap 'rm -f "$out"' EXIT
+# The benches leave their prefixes' servers running for the next round; a smoke run has none.
+trap 'rm -f "$out"; for p in wineprefix bench-smoke-prefix; do tools/wine-prefix stop "build/windows/$p" || true; done' EXIT
 failed=0
 
 # Each bench, and a line its figures must contain.
