@@ -6,11 +6,13 @@ cd "$(dirname "$0")/.."
 build=build/fuzz
 seconds=${PIMBEL_FUZZ_SECONDS:-30}
 
-if [ ! -f "$build/build.ninja" ]; then
+folders="core;force;leftover;inventory;startup"
+# Configured again when the folder list changed since the build folder was made.
+if [ ! -f "$build/build.ninja" ] || ! grep -qx "PIMBEL_PORTABLE_FOLDERS:STRING=$folders" "$build/CMakeCache.txt"; then
     cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
         -DPIMBEL_SANITIZE="address;undefined;fuzzer-no-link" -DPIMBEL_FUZZ=ON \
-        -DPIMBEL_PORTABLE_FOLDERS="core;force;leftover;inventory" >/dev/null
+        -DPIMBEL_PORTABLE_FOLDERS="$folders" >/dev/null
 fi
 cmake --build "$build" -j 2 --target fuzz_targets
 

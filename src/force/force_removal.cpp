@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "core/command_error.h"
+#include "core/registry_link_refusal.h"
 #include "force/checked_removal.h"
 #include "force/deletion_policy.h"
 #include "force/force_plan.h"
@@ -12,6 +13,7 @@
 #include "platform/final_path.h"
 #include "platform/measure_folder.h"
 #include "platform/module_path.h"
+#include "platform/registry_links.h"
 #include "platform/system_error.h"
 #include "platform/unique_handle.h"
 #include "platform/wide.h"
@@ -49,6 +51,10 @@ HKEY root_key(inventory::RootKey root) {
     return root == inventory::RootKey::local_machine ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER;
 }
 
+std::string hive_name(inventory::RootKey root) {
+    return root == inventory::RootKey::local_machine ? "HKEY_LOCAL_MACHINE" : "HKEY_CURRENT_USER";
+}
+
 } // namespace
 
 FolderDeletion delete_install_folder(std::string_view folder) {
@@ -80,20 +86,26 @@ KeyDeletion delete_uninstall_key(std::string_view tag, std::string_view subkey) 
         subkey.find_first_of(std::string_view("\0\\", 2)) != std::string_view::npos) {
         return {false, "注册表来源无法识别"};
     }
-    platform::unique_hkey parent;
-    const LSTATUS opened = RegOpenKeyExW(root_key(location->root), platform::to_wide(location->path).c_str(),
-                                         0, KEY_ALL_ACCESS, parent.put());
-    if (opened != ERROR_SUCCESS) {
-        return {false, opened == ERROR_ACCESS_DENIED
+    // Every level is opened as itself: a registry link on the way would carry the deletion into
+    // whatever key it points at, and a link as the entry goes as the link.
+    auto parent = platform::open_key_without_links(root_key(location->root),
+                                                   platform::to_wide(location->path), KEY_ALL_ACCESS);
+    if (!parent) {
+        const platform::KeyPathFailure& failure = parent.error();
+        if (failure.through_link()) {
+            return {false, core::registry_link_refusal(hive_name(location->root) + "\\" +
+                                                       platform::from_wide(failure.link))};
+        }
+        return {false, failure.code == ERROR_ACCESS_DENIED
                            ? access_denied_text
-                           : "无法打开卸载项父键：" +
-                                 platform::system_error_text(static_cast<std::uint32_t>(opened))};
+                           : "无法打开卸载项父键：" + platform::system_error_text(failure.code)};
     }
-    const LSTATUS deleted = RegDeleteTreeW(parent.get(), platform::to_wide(subkey).c_str());
-    if (deleted != ERROR_SUCCESS) {
-        return {false, deleted == ERROR_ACCESS_DENIED
+    const platform::Result<void> deleted =
+        platform::delete_key_tree_without_links(parent->get(), platform::to_wide(subkey));
+    if (!deleted) {
+        return {false, deleted.error() == ERROR_ACCESS_DENIED
                            ? access_denied_text
-                           : "删除失败：" + platform::system_error_text(static_cast<std::uint32_t>(deleted))};
+                           : "删除失败：" + platform::system_error_text(deleted.error())};
     }
     return {true, {}};
 }

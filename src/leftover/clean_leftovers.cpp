@@ -4,11 +4,13 @@
 
 #include <algorithm>
 
+#include "core/registry_link_refusal.h"
 #include "force/checked_removal.h"
 #include "force/deletion_policy.h"
 #include "leftover/clean_rules.h"
 #include "platform/file_status.h"
 #include "platform/measure_folder.h"
+#include "platform/registry_links.h"
 #include "platform/system_error.h"
 #include "platform/unique_handle.h"
 #include "platform/wide.h"
@@ -66,23 +68,33 @@ void clean_file_system(CleanResult& result) {
 }
 
 void clean_registry(const CleanTarget& target, CleanResult& result) {
-    const HKEY hive = target.hive == RegistryHive::current_user ? HKEY_CURRENT_USER : HKEY_LOCAL_MACHINE;
-    platform::unique_hkey parent;
-    const LSTATUS opened =
-        RegOpenKeyExW(hive, platform::to_wide(target.parent).c_str(), 0, KEY_ALL_ACCESS, parent.put());
-    if (opened != ERROR_SUCCESS) {
-        result.error =
-            opened == ERROR_ACCESS_DENIED
-                ? access_denied_text
-                : "无法打开父键：" + platform::system_error_text(static_cast<std::uint32_t>(opened));
+    const bool current_user = target.hive == RegistryHive::current_user;
+    // Every level is opened as itself: a registry link on the way would carry the deletion into
+    // whatever key it points at.
+    auto parent = platform::open_key_without_links(current_user ? HKEY_CURRENT_USER : HKEY_LOCAL_MACHINE,
+                                                   platform::to_wide(target.parent), KEY_ALL_ACCESS);
+    if (!parent) {
+        const platform::KeyPathFailure& failure = parent.error();
+        if (failure.through_link()) {
+            result.error = core::registry_link_refusal(
+                std::string(current_user ? "HKEY_CURRENT_USER\\" : "HKEY_LOCAL_MACHINE\\") +
+                platform::from_wide(failure.link));
+        } else {
+            result.error = failure.code == ERROR_ACCESS_DENIED
+                               ? access_denied_text
+                               : "无法打开父键：" + platform::system_error_text(failure.code);
+        }
         return;
     }
-    // No subkey name empties the parent of its subkeys and values and keeps the key itself.
+    // No subkey name empties the parent of its subkeys and values and keeps the key itself. A link
+    // met below goes as the link; what it points at stays.
     const std::wstring leaf = platform::to_wide(target.leaf);
-    const LSTATUS deleted = RegDeleteTreeW(parent.get(), leaf.empty() ? nullptr : leaf.c_str());
-    if (deleted != ERROR_SUCCESS) {
+    const platform::Result<void> deleted = leaf.empty()
+                                               ? platform::empty_key_without_links(parent->get())
+                                               : platform::delete_key_tree_without_links(parent->get(), leaf);
+    if (!deleted) {
         result.error =
-            deleted == ERROR_ACCESS_DENIED ? access_denied_text : failure_text(static_cast<DWORD>(deleted));
+            deleted.error() == ERROR_ACCESS_DENIED ? access_denied_text : failure_text(deleted.error());
         return;
     }
     result.ok = true;

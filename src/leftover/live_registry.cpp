@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "platform/registry.h"
+#include "platform/registry_links.h"
 #include "platform/wide.h"
 
 namespace pimbel::leftover {
@@ -12,17 +12,17 @@ std::optional<std::vector<std::string>> LiveRegistry::subkey_names(Hive hive, st
     if (path.find('\0') != std::string_view::npos) {
         return std::nullopt;
     }
-    const platform::unique_hkey key = platform::open_key(
-        hive == Hive::current_user ? HKEY_CURRENT_USER : HKEY_LOCAL_MACHINE, platform::to_wide(path));
+    // Opened level by level as itself: a key reached through a registry link is never listed.
+    const auto key =
+        platform::open_key_without_links(hive == Hive::current_user ? HKEY_CURRENT_USER : HKEY_LOCAL_MACHINE,
+                                         platform::to_wide(path), KEY_READ);
     if (!key) {
         return std::nullopt;
     }
     std::vector<std::string> names;
-    for (const std::wstring& name : platform::enum_subkey_names(key.get())) {
-        // A name holding a NUL cannot be opened faithfully again, nor deleted: unreadable.
-        if (name.find(L'\0') == std::wstring::npos) {
-            names.push_back(platform::from_wide(name));
-        }
+    // Links are left out, as are names that cannot be opened faithfully again (a NUL in them).
+    for (const std::wstring& name : platform::subkey_names_without_links(key->get())) {
+        names.push_back(platform::from_wide(name));
     }
     return names;
 }

@@ -1,5 +1,6 @@
 // The live registry as a RegistryTree: keys opened for reading without a view flag, so the 32-bit
-// tree is reached through its WOW6432Node name. Failures read as keys that cannot be opened.
+// tree is reached through its WOW6432Node name, and level by level without following registry links.
+// Failures, and keys reached through a link, read as keys that cannot be opened.
 #pragma once
 
 #include "leftover/registry_tree.h"

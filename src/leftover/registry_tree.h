@@ -15,8 +15,10 @@ class RegistryTree {
 public:
     virtual ~RegistryTree() = default;
 
-    // The names of the key's subkeys in enumeration order, leaving out names that cannot be read;
-    // none when the key at `path` (below the hive, parts joined by "\") cannot be opened for reading.
+    // The names of the key's subkeys in enumeration order, leaving out names that cannot be read and
+    // subkeys that are registry links; none when the key at `path` (below the hive, parts joined by
+    // "\") cannot be opened for reading, or is a link, or is reached through one. So a scan never
+    // walks into a link, counts one or reports a key whose path runs through one.
     virtual std::optional<std::vector<std::string>> subkey_names(Hive hive, std::string_view path) const = 0;
 };
 

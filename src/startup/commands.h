@@ -17,7 +17,8 @@ core::Json list_startup(const std::vector<ProgramHint>& hints);
 // Writes the item's StartupApproved record the way Task Manager does; the entry itself stays.
 core::Json set_startup_enabled(const std::vector<ProgramHint>& hints, const std::string& id, bool enabled);
 
-// Deletes the Run value (for HKLM the 64-bit key first) or the shortcut file.
+// Deletes the Run value from the one key its id names, never through a registry link, or the
+// shortcut file.
 core::Json remove_startup(const std::vector<ProgramHint>& hints, const std::string& id);
 
 // Shows the target selected in Explorer; the path must name an existing object by a full path.

@@ -2,9 +2,11 @@
 
 #include "core/command_error.h"
 #include "core/json_array.h"
+#include "core/registry_link_refusal.h"
 #include "core/windows_path.h"
 #include "platform/file_status.h"
 #include "platform/registry.h"
+#include "platform/registry_links.h"
 #include "platform/system_error.h"
 #include "platform/wide.h"
 #include "startup/approved_record.h"
@@ -56,36 +58,27 @@ void remove_shortcut(const std::string& path) {
     }
 }
 
-void remove_machine_run_value(const std::wstring& name) {
-    std::optional<LSTATUS> last_failure;
-    for (const std::string_view path : {run_key_path, run_key_path_32}) {
-        const platform::unique_hkey key =
-            platform::open_key(HKEY_LOCAL_MACHINE, platform::to_wide(path), KEY_SET_VALUE);
-        if (!key) {
-            continue;
+// Deletes the value from the one key its item was listed from. The key is opened level by level as
+// itself: a registry link on the way would make the deletion act on the key it points at.
+void remove_run_value(const RunKeySource& source, const std::string& name) {
+    const HKEY root = is_current_user(source.hive) ? HKEY_CURRENT_USER : HKEY_LOCAL_MACHINE;
+    const auto key = platform::open_key_without_links(root, platform::to_wide(source.path), KEY_SET_VALUE);
+    if (!key) {
+        const platform::KeyPathFailure& failure = key.error();
+        if (failure.through_link()) {
+            throw core::CommandError(core::registry_link_refusal(
+                std::string(is_current_user(source.hive) ? "HKEY_CURRENT_USER\\" : "HKEY_LOCAL_MACHINE\\") +
+                platform::from_wide(failure.link)));
         }
-        const LSTATUS deleted = RegDeleteValueW(key.get(), name.c_str());
-        if (deleted == ERROR_SUCCESS) {
-            return;
+        // The key went away since it was listed: nothing is there to remove.
+        if (failure.code == ERROR_FILE_NOT_FOUND) {
+            throw core::CommandError(std::string(run_value_not_found_text));
         }
-        last_failure = deleted;
+        throw_change_failure(source.hive, failure.code);
     }
-    if (last_failure) {
-        throw_change_failure(hklm_text, static_cast<std::uint32_t>(*last_failure));
-    }
-    throw core::CommandError(std::string(run_value_not_found_text));
-}
-
-void remove_user_run_value(const std::wstring& name) {
-    platform::unique_hkey key;
-    const LSTATUS opened = RegOpenKeyExW(HKEY_CURRENT_USER, platform::to_wide(run_key_path).c_str(), 0,
-                                         KEY_SET_VALUE, key.put());
-    if (opened != ERROR_SUCCESS) {
-        throw_change_failure(hkcu_text, static_cast<std::uint32_t>(opened));
-    }
-    const LSTATUS deleted = RegDeleteValueW(key.get(), name.c_str());
+    const LSTATUS deleted = RegDeleteValueW(key->get(), platform::to_wide(name).c_str());
     if (deleted != ERROR_SUCCESS) {
-        throw_change_failure(hkcu_text, static_cast<std::uint32_t>(deleted));
+        throw_change_failure(source.hive, static_cast<std::uint32_t>(deleted));
     }
 }
 
@@ -109,10 +102,8 @@ core::Json remove_startup(const std::vector<ProgramHint>& hints, const std::stri
     const FoundItem found = find_item(hints, id);
     if (found.id.kind == StartupId::Kind::folder) {
         remove_shortcut(found.id.path);
-    } else if (is_current_user(found.id.hive)) {
-        remove_user_run_value(platform::to_wide(found.id.name));
     } else {
-        remove_machine_run_value(platform::to_wide(found.id.name));
+        remove_run_value(run_key_source(found.id.hive), found.id.name);
     }
     return nullptr;
 }

@@ -68,7 +68,7 @@ void add_run_values(const RunKeySource& source, const std::vector<ProgramHint>& 
         }
         StartupItem item;
         item.name = platform::from_wide(wide_name);
-        item.id = run_item_id(source.hive, item.name);
+        item.id = run_item_id(source.id_key, item.name);
         item.command = std::string(command);
         item.source = label;
         item.enabled = approved.enabled(wide_name);

@@ -60,8 +60,15 @@ std::string shortcut_display_name(std::string_view file_name) {
     return name;
 }
 
-std::string run_item_id(std::string_view hive, std::string_view value_name) {
-    return "run|" + std::string(hive) + "|" + std::string(value_name);
+const RunKeySource& run_key_source(std::string_view id_key) {
+    if (id_key == hkcu_text) {
+        return run_key_sources[0];
+    }
+    return id_key == hklm32_text ? run_key_sources[2] : run_key_sources[1];
+}
+
+std::string run_item_id(std::string_view id_key, std::string_view value_name) {
+    return "run|" + std::string(id_key) + "|" + std::string(value_name);
 }
 
 std::string folder_item_id(std::string_view shortcut_path) {
@@ -87,8 +94,8 @@ std::optional<StartupId> parse_startup_id(std::string_view id) {
 
 ApprovedTarget approved_target(const StartupId& id, std::string_view source) {
     if (id.kind == StartupId::Kind::run) {
-        const bool run32 = source.find("32 位") != std::string_view::npos;
-        return {id.hive, run32 ? "Run32" : "Run", id.name};
+        const RunKeySource& key = run_key_source(id.hive);
+        return {std::string(key.hive), std::string(run_approved_subkey(key.path)), id.name};
     }
     const bool all_users = source.find("所有用户") != std::string_view::npos;
     return {std::string(all_users ? hklm_text : hkcu_text), std::string(startup_folder_subkey), id.name};

@@ -13,6 +13,8 @@ namespace pimbel::startup {
 
 inline constexpr std::string_view hkcu_text = "HKCU";
 inline constexpr std::string_view hklm_text = "HKLM";
+// Names the machine's 32-bit Run key in item ids, where "HKLM" names its 64-bit one.
+inline constexpr std::string_view hklm32_text = "HKLM32";
 
 inline constexpr std::string_view run_key_path = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
 inline constexpr std::string_view run_key_path_32 =
@@ -31,16 +33,21 @@ inline constexpr std::string_view missing_target_text = "目标文件不存在";
 inline constexpr std::string_view shortcut_delete_failure_prefix = "删除快捷方式失败：";
 
 struct RunKeySource {
-    std::string_view hive;
+    std::string_view hive; // "HKCU" or "HKLM": the root, and the hive the texts name
     std::string_view path;
+    std::string_view id_key; // names this very key in item ids
 };
 
-// HKCU\Run, HKLM\Run, HKLM\…\WOW6432Node\…\Run.
+// HKCU\Run, HKLM\Run, HKLM\…\WOW6432Node\…\Run. The two machine keys may hold values of the same
+// name: their ids differ, so a change reaches only the key its item was listed from.
 inline constexpr std::array<RunKeySource, 3> run_key_sources{{
-    {hkcu_text, run_key_path},
-    {hklm_text, run_key_path},
-    {hklm_text, run_key_path_32},
+    {hkcu_text, run_key_path, hkcu_text},
+    {hklm_text, run_key_path, hklm_text},
+    {hklm_text, run_key_path_32, hklm32_text},
 }};
+
+// The Run key a run id names: "HKCU", "HKLM32", or the machine's 64-bit key for any other text.
+const RunKeySource& run_key_source(std::string_view id_key);
 
 struct FolderSource {
     std::string_view hive;
@@ -66,13 +73,14 @@ bool is_shortcut_file_name(std::string_view file_name);
 // The file name without a trailing ".lnk", and then without a trailing ".LNK".
 std::string shortcut_display_name(std::string_view file_name);
 
-std::string run_item_id(std::string_view hive, std::string_view value_name);
+// "run|" + the key's id text + "|" + the value name as listed.
+std::string run_item_id(std::string_view id_key, std::string_view value_name);
 std::string folder_item_id(std::string_view shortcut_path);
 
 struct StartupId {
     enum class Kind { run, folder };
     Kind kind;
-    std::string hive; // run ids only
+    std::string hive; // run ids only: the key's id text ("HKCU", "HKLM", "HKLM32")
     std::string name; // the Run value's name, or the shortcut's file name
     std::string path; // folder ids only: the shortcut's full path
 };
@@ -80,8 +88,9 @@ struct StartupId {
 // "run|{hive}|{name}" (the name may hold "|") or "folder|{path}".
 std::optional<StartupId> parse_startup_id(std::string_view id);
 
-// Where the StartupApproved record of a found item lives: its hive text, subkey and value name. The
-// item's source label decides between the 64- and 32-bit Run records and between the two folders.
+// Where the StartupApproved record of a found item lives: its hive text, subkey and value name. A run
+// id's key decides between the 64- and 32-bit Run records, the item's source label between the two
+// folders.
 struct ApprovedTarget {
     std::string hive;
     std::string subkey;

@@ -1,5 +1,7 @@
-// Leftover ids of any form: a registry target must always be a key strictly below a Software tree
-// that names no protected key, in a hive the id named exactly; every refusal carries its text.
+// Registry ids of any form. A leftover id's registry target must always be a key strictly below a
+// Software tree that names no protected key, in a hive the id named exactly; every refusal carries its
+// text. A startup id leads to exactly one Run key, the one whose id text it carries, so the same value
+// name in the 64- and 32-bit machine keys can never reach the other key's value or record.
 #include <cstdlib>
 #include <string>
 #include <string_view>
@@ -8,6 +10,7 @@
 #include "core/text.h"
 #include "core/word_lists.h"
 #include "leftover/clean_rules.h"
+#include "startup/startup_rules.h"
 
 using namespace pimbel;
 
@@ -53,10 +56,42 @@ void check_registry_target(std::string_view id, const leftover::CleanTarget& tar
     }
 }
 
+void check_startup_id(std::string_view id) {
+    const auto parsed = startup::parse_startup_id(id);
+    if (!parsed) {
+        check(!id.starts_with("run|") || id.find('|', 4) == std::string_view::npos);
+        return;
+    }
+    if (parsed->kind == startup::StartupId::Kind::folder) {
+        check(id == startup::folder_item_id(parsed->path));
+        check(parsed->path.find('|') == std::string::npos);
+        return;
+    }
+    check(id == startup::run_item_id(parsed->hive, parsed->name));
+    const startup::RunKeySource& key = startup::run_key_source(parsed->hive);
+    const startup::ApprovedTarget record = startup::approved_target(*parsed, "");
+    check(record.hive == key.hive && record.name == parsed->name);
+    check((record.subkey == "Run32") == (key.path == startup::run_key_path_32));
+    check(startup::is_current_user(key.hive) == (parsed->hive == startup::hkcu_text));
+
+    // The same name listed from each of the three keys: three ids, each leading back to its own key.
+    for (const startup::RunKeySource& source : startup::run_key_sources) {
+        const std::string own = startup::run_item_id(source.id_key, parsed->name);
+        const auto back = startup::parse_startup_id(own);
+        check(back && back->name == parsed->name);
+        const startup::RunKeySource& reached = startup::run_key_source(back->hive);
+        check(reached.hive == source.hive && reached.path == source.path);
+        for (const startup::RunKeySource& other : startup::run_key_sources) {
+            check(&other == &source || startup::run_item_id(other.id_key, parsed->name) != own);
+        }
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string id(reinterpret_cast<const char*>(data), size);
+    check_startup_id(id);
     const leftover::CleanTarget target = leftover::classify_clean_id(id);
     switch (target.kind) {
     case leftover::CleanTargetKind::file_system:

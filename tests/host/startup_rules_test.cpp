@@ -74,6 +74,7 @@ TEST(StartupId, ParsesRunAndFolderIdsAndNothingElse) {
     const std::vector<Case> cases = {
         {"run|HKCU|App", StartupId{K::run, "HKCU", "App", ""}},
         {"run|HKLM|a|b||c", StartupId{K::run, "HKLM", "a|b||c", ""}},
+        {"run|HKLM32|App", StartupId{K::run, "HKLM32", "App", ""}},
         {"run|HKCU|", StartupId{K::run, "HKCU", "", ""}},
         {"run||x", StartupId{K::run, "", "x", ""}},
         {"run|Other|x", StartupId{K::run, "Other", "x", ""}},
@@ -123,7 +124,9 @@ TEST(StartupSources, LabelsSubkeysAndRecordsFollowTheKeyAndSource) {
     const std::vector<Case> cases = {
         {"run|HKCU|a|b", "注册表 · HKCU\\Run", {"HKCU", "Run", "a|b"}},
         {"run|HKLM|x", "注册表 · HKLM\\Run", {"HKLM", "Run", "x"}},
-        {"run|HKLM|x", "注册表 · HKLM\\Run (32 位)", {"HKLM", "Run32", "x"}},
+        {"run|HKLM32|x", "注册表 · HKLM\\Run (32 位)", {"HKLM", "Run32", "x"}},
+        // The id names the key; a label that says otherwise does not move the record.
+        {"run|HKLM|x", "注册表 · HKLM\\Run (32 位)", {"HKLM", "Run", "x"}},
         {"folder|C:\\u\\Tool.lnk", "启动文件夹（当前用户）", {"HKCU", "StartupFolder", "Tool.lnk"}},
         {"folder|C:\\p\\Tool.LNK", "启动文件夹（所有用户）", {"HKLM", "StartupFolder", "Tool.LNK"}},
     };
@@ -132,6 +135,26 @@ TEST(StartupSources, LabelsSubkeysAndRecordsFollowTheKeyAndSource) {
         EXPECT_EQ(t.hive, c.target.hive) << c.id << " " << c.source;
         EXPECT_EQ(t.subkey, c.target.subkey) << c.id << " " << c.source;
         EXPECT_EQ(t.name, c.target.name) << c.id << " " << c.source;
+    }
+}
+
+TEST(StartupSources, EachRunKeyHasItsOwnIdKeyAndIdsLeadBackToTheirKey) {
+    // Only the machine's 32-bit key gets a form of its own; the others keep the hive text.
+    const std::vector<std::string> id_keys = {"HKCU", "HKLM", "HKLM32"};
+    for (std::size_t i = 0; i < run_key_sources.size(); ++i) {
+        const RunKeySource& source = run_key_sources[i];
+        EXPECT_EQ(source.id_key, id_keys[i]);
+        const auto parsed = parse_startup_id(run_item_id(source.id_key, "Same|Name"));
+        ASSERT_TRUE(parsed);
+        EXPECT_EQ(parsed->name, "Same|Name");
+        const RunKeySource& back = run_key_source(parsed->hive);
+        EXPECT_EQ(back.hive, source.hive) << i;
+        EXPECT_EQ(back.path, source.path) << i;
+    }
+    EXPECT_NE(run_item_id(run_key_sources[1].id_key, "Same"), run_item_id(run_key_sources[2].id_key, "Same"));
+    // Any other text names the machine's 64-bit key, as a hive text other than "HKCU" always did.
+    for (const char* other : {"", "hklm32", "HKCU32", "Other"}) {
+        EXPECT_EQ(run_key_source(other).path, run_key_sources[1].path) << other;
     }
 }
 

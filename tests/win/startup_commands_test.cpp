@@ -18,7 +18,9 @@
 #include "support/devhost_client.h"
 #include "support/file_tree.h"
 #include "support/recording_launcher.h"
+#include "support/registry_links.h"
 #include "support/sandbox.h"
+#include "support/sentinels.h"
 #include "support/uninstall_keys.h"
 
 namespace pimbel::testing {
@@ -93,6 +95,8 @@ protected:
     }
 
     static void clear_registry() {
+        // A link left where the Run key belongs goes as itself, never through its target.
+        remove_registry_link(HKEY_CURRENT_USER, run_key);
         clear_uninstall_keys();
         for (HKEY hive : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE}) {
             delete_key_tree(hive, run_key);
@@ -157,6 +161,9 @@ protected:
         set_string(HKEY_CURRENT_USER, run_key, L"Long", long_command());
         set_string(HKEY_LOCAL_MACHINE, run_key, L"Both", windows_dir + L"\\win30.exe");
         set_string(HKEY_LOCAL_MACHINE, run_key_32, L"Both", windows_dir + L"\\win10.exe");
+        // The same name in the other machine key, differing only in letter case.
+        set_string(HKEY_LOCAL_MACHINE, run_key, L"Case", windows_dir + L"\\win10.exe");
+        set_string(HKEY_LOCAL_MACHINE, run_key_32, L"case", windows_dir + L"\\win10.exe");
 
         set_value(HKEY_CURRENT_USER, approved + L"\\Run", L"Tool|Pipe", REG_BINARY, record(0x03));
         set_value(HKEY_CURRENT_USER, approved + L"\\Run", L"Expand", REG_BINARY, record(0x02));
@@ -215,8 +222,12 @@ TEST_F(SeededStartupTest, ListsEveryTextValueAndShortcutWithStateAndAttribution)
              tool_text),
         item("run|HKLM|Both", "Both", utf8(windows_dir) + "\\win30.exe", "注册表 · HKLM\\Run",
              "Microsoft Windows", "mid", true, utf8(windows_dir) + "\\win30.exe"),
-        item("run|HKLM|Both", "Both", utf8(windows_dir) + "\\win10.exe", "注册表 · HKLM\\Run (32 位)",
+        item("run|HKLM|Case", "Case", utf8(windows_dir) + "\\win10.exe", "注册表 · HKLM\\Run",
+             "Microsoft Windows", "low", true, utf8(windows_dir) + "\\win10.exe"),
+        item("run|HKLM32|Both", "Both", utf8(windows_dir) + "\\win10.exe", "注册表 · HKLM\\Run (32 位)",
              "Microsoft Windows", "low", false, utf8(windows_dir) + "\\win10.exe"),
+        item("run|HKLM32|case", "case", utf8(windows_dir) + "\\win10.exe", "注册表 · HKLM\\Run (32 位)",
+             "Microsoft Windows", "low", true, utf8(windows_dir) + "\\win10.exe"),
         item("folder|" + user + "\\Tool.lnk", "Tool", tool_text, "启动文件夹（当前用户）", "Pimbel Test Co",
              "mid", false, tool_text),
         item("folder|" + user + "\\Garbage.LNK", "Garbage", user + "\\Garbage.LNK", "启动文件夹（当前用户）",
@@ -273,11 +284,20 @@ TEST_F(SeededStartupTest, SwitchingWritesExactlyTheTwelveByteRecord) {
     EXPECT_LE(stamp, after);
     EXPECT_EQ(items_with_id("run|HKCU|Tool|Pipe").at(0)["enabled"], false);
 
-    // No HKLM\…\StartupApproved key exists yet: it is created. The first item with the id is the
-    // 64-bit one, so the 32-bit record stays as it was.
+    // No HKLM\…\StartupApproved key exists yet: it is created. Each machine key's item has its own
+    // id and record; switching one leaves the other's as it was.
     EXPECT_EQ(result("set_startup_enabled", {{"id", "run|HKLM|Both"}, {"enabled", false}}), nullptr);
     EXPECT_EQ(stored(HKEY_LOCAL_MACHINE, approved + L"\\Run", L"Both")->data.at(0), 3);
     EXPECT_EQ(stored(HKEY_LOCAL_MACHINE, approved + L"\\Run32", L"Both")->data, record(0x03));
+    EXPECT_EQ(result("set_startup_enabled", {{"id", "run|HKLM32|Both"}, {"enabled", true}}), nullptr);
+    EXPECT_EQ(stored(HKEY_LOCAL_MACHINE, approved + L"\\Run32", L"Both")->data,
+              (Bytes{2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(stored(HKEY_LOCAL_MACHINE, approved + L"\\Run", L"Both")->data.at(0), 3);
+    EXPECT_EQ(items_with_id("run|HKLM|Both").at(0)["enabled"], false);
+    EXPECT_EQ(items_with_id("run|HKLM32|Both").at(0)["enabled"], true);
+    EXPECT_EQ(result("set_startup_enabled", {{"id", "run|HKLM32|case"}, {"enabled", false}}), nullptr);
+    EXPECT_EQ(stored(HKEY_LOCAL_MACHINE, approved + L"\\Run32", L"case")->data.at(0), 3);
+    EXPECT_FALSE(stored(HKEY_LOCAL_MACHINE, approved + L"\\Run", L"Case"));
 
     const std::string shared = "folder|" + utf8(shared_folder()) + "\\Shared.lnk";
     EXPECT_EQ(result("set_startup_enabled", {{"id", shared}, {"enabled", false}}), nullptr);
@@ -301,15 +321,19 @@ TEST_F(SeededStartupTest, RemovingDeletesTheValueOrShortcutAndLeavesTheRecord) {
     EXPECT_TRUE(stored(HKEY_CURRENT_USER, run_key, L"Expand"));
     EXPECT_EQ(error("remove_startup", {{"id", "run|HKCU|Tool|Pipe"}}), "未找到该启动项，请重新扫描");
 
-    // Present in both HKLM keys: the 64-bit one goes first, then the 32-bit one is found and goes.
+    // Present in both machine keys: each id removes the value of its own key and no other, also
+    // when the names differ only in letter case.
+    EXPECT_EQ(result("remove_startup", {{"id", "run|HKLM32|Both"}}), nullptr);
+    EXPECT_FALSE(stored(HKEY_LOCAL_MACHINE, run_key_32, L"Both"));
+    EXPECT_TRUE(stored(HKEY_LOCAL_MACHINE, run_key, L"Both"));
+    EXPECT_EQ(error("remove_startup", {{"id", "run|HKLM32|Both"}}), "未找到该启动项，请重新扫描");
     EXPECT_EQ(result("remove_startup", {{"id", "run|HKLM|Both"}}), nullptr);
     EXPECT_FALSE(stored(HKEY_LOCAL_MACHINE, run_key, L"Both"));
-    EXPECT_TRUE(stored(HKEY_LOCAL_MACHINE, run_key_32, L"Both"));
-    const auto left = items_with_id("run|HKLM|Both");
-    ASSERT_EQ(left.size(), 1u);
-    EXPECT_EQ(left[0]["source"], "注册表 · HKLM\\Run (32 位)");
-    EXPECT_EQ(result("remove_startup", {{"id", "run|HKLM|Both"}}), nullptr);
-    EXPECT_FALSE(stored(HKEY_LOCAL_MACHINE, run_key_32, L"Both"));
+    EXPECT_EQ(result("remove_startup", {{"id", "run|HKLM32|case"}}), nullptr);
+    EXPECT_FALSE(stored(HKEY_LOCAL_MACHINE, run_key_32, L"case"));
+    EXPECT_TRUE(stored(HKEY_LOCAL_MACHINE, run_key, L"Case"));
+    EXPECT_EQ(error("remove_startup", {{"id", "run|HKLM|case"}}), "未找到该启动项，请重新扫描");
+    EXPECT_TRUE(stored(HKEY_LOCAL_MACHINE, run_key, L"Case"));
 
     const std::wstring shortcut = user_folder() + L"\\Tool.lnk";
     EXPECT_EQ(result("remove_startup", {{"id", "folder|" + utf8(shortcut)}}), nullptr);
@@ -319,6 +343,23 @@ TEST_F(SeededStartupTest, RemovingDeletesTheValueOrShortcutAndLeavesTheRecord) {
     for (const char* id : {"run|HKCU|Nope", "folder|", "whatever"}) {
         EXPECT_EQ(error("remove_startup", {{"id", id}}), "未找到该启动项，请重新扫描") << id;
     }
+}
+
+TEST_F(StartupCommandsTest, RemovalNeverDeletesThroughARegistryLink) {
+    // The user's Run key is a link to a key that belongs to something else.
+    const std::wstring elsewhere = L"Software\\PimbelStartupSentinel";
+    delete_key_tree(HKEY_CURRENT_USER, elsewhere);
+    set_string(HKEY_CURRENT_USER, elsewhere, L"Linked", root + L"\\bin\\tool.exe");
+    Sentinels sentinels;
+    sentinels.key(HKEY_CURRENT_USER, elsewhere);
+    make_registry_link(HKEY_CURRENT_USER, run_key, HKEY_CURRENT_USER, elsewhere);
+
+    ASSERT_EQ(items_with_id("run|HKCU|Linked").size(), 1u);
+    EXPECT_EQ(error("remove_startup", {{"id", "run|HKCU|Linked"}}),
+              "「HKEY_CURRENT_USER\\" + utf8(run_key) + "」是注册表链接，已拒绝操作");
+    sentinels.expect_intact();
+    remove_registry_link(HKEY_CURRENT_USER, run_key);
+    delete_key_tree(HKEY_CURRENT_USER, elsewhere);
 }
 
 TEST_F(StartupCommandsTest, OpenLocationSelectsAnExistingFullPathOnly) {

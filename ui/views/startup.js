@@ -137,7 +137,7 @@ async function removeItem(item) {
         toast(errText(err));
         return;
     }
-    // The same value name in both HKLM Run keys gives two items with one id; both are gone now.
+    // An id names one entry of one key: a value of the same name in the other Run key stays listed.
     data.startup.items = data.startup.items.filter((s) => s.id !== item.id);
     render('startup');
     toast(`已将「${item.name}」移出启动项${demoSuffix()}`);

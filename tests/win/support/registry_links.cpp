@@ -1,0 +1,81 @@
+#include "support/registry_links.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "platform/unique_handle.h"
+#include "support/sandbox.h"
+
+namespace pimbel::testing {
+
+namespace {
+
+using platform::unique_hkey;
+
+template <typename Function> Function ntdll_function(const char* name) {
+    const auto function = reinterpret_cast<Function>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), name)));
+    if (function == nullptr) {
+        std::abort();
+    }
+    return function;
+}
+
+std::wstring kernel_name(HKEY key) {
+    using NtQueryKey = LONG(NTAPI*)(HANDLE, ULONG, void*, ULONG, ULONG*);
+    std::vector<std::uint8_t> buffer(4096);
+    ULONG needed = 0;
+    if (ntdll_function<NtQueryKey>("NtQueryKey")(key, 3, buffer.data(), static_cast<ULONG>(buffer.size()),
+                                                 &needed) < 0) {
+        std::abort();
+    }
+    ULONG length = 0;
+    std::memcpy(&length, buffer.data(), sizeof length);
+    std::wstring name(length / sizeof(wchar_t), L'\0');
+    std::memcpy(name.data(), buffer.data() + sizeof length, length);
+    return name;
+}
+
+} // namespace
+
+void make_registry_link(HKEY root, const std::wstring& path, HKEY target_root, const std::wstring& target) {
+    require_wine();
+    unique_hkey target_key;
+    if (RegOpenKeyExW(target_root, target.c_str(), 0, KEY_READ, target_key.put()) != ERROR_SUCCESS) {
+        std::abort();
+    }
+    const std::wstring target_name = kernel_name(target_key.get());
+    unique_hkey link;
+    if (RegCreateKeyExW(root, path.c_str(), 0, nullptr, REG_OPTION_CREATE_LINK, KEY_ALL_ACCESS, nullptr,
+                        link.put(), nullptr) != ERROR_SUCCESS ||
+        RegSetValueExW(link.get(), L"SymbolicLinkValue", 0, REG_LINK,
+                       reinterpret_cast<const BYTE*>(target_name.data()),
+                       static_cast<DWORD>(target_name.size() * sizeof(wchar_t))) != ERROR_SUCCESS) {
+        std::abort();
+    }
+}
+
+void remove_registry_link(HKEY root, const std::wstring& path) {
+    require_wine();
+    using NtDeleteKey = LONG(NTAPI*)(HANDLE);
+    unique_hkey link;
+    if (RegOpenKeyExW(root, path.c_str(), REG_OPTION_OPEN_LINK, DELETE | KEY_QUERY_VALUE, link.put()) ==
+        ERROR_SUCCESS) {
+        ntdll_function<NtDeleteKey>("NtDeleteKey")(link.get());
+    }
+}
+
+bool registry_link_exists(HKEY root, const std::wstring& path) {
+    unique_hkey link;
+    if (RegOpenKeyExW(root, path.c_str(), REG_OPTION_OPEN_LINK, KEY_QUERY_VALUE, link.put()) !=
+        ERROR_SUCCESS) {
+        return false;
+    }
+    DWORD type = 0;
+    return RegQueryValueExW(link.get(), L"SymbolicLinkValue", nullptr, &type, nullptr, nullptr) ==
+               ERROR_SUCCESS &&
+           type == REG_LINK;
+}
+
+} // namespace pimbel::testing
