@@ -173,14 +173,25 @@ TEST_F(OthersDataTest, FoldersOfWindowsAreNeitherOfferedNorCleaned) {
     register_program("LiveMail", "Windows Live Mail Converter", "Harbor Light", location, "uninst.exe");
     result("list_programs");
     clear_uninstall_keys();
-    EXPECT_EQ(paths(result("scan_leftovers", {{"id", "hkcu:LiveMail"}})),
-              (std::vector<std::string>{location + " high", roaming + "\\Windows Live Mail Converter low"}));
+    // Its own items, and nothing below a folder of Windows (other tests' traces may match too).
+    const std::vector<std::string> found = paths(result("scan_leftovers", {{"id", "hkcu:LiveMail"}}));
+    ASSERT_GE(found.size(), 2u);
+    EXPECT_EQ(found[0], location + " high");
+    EXPECT_EQ(found[1], roaming + "\\Windows Live Mail Converter low");
+    for (const std::string& path : found) {
+        EXPECT_EQ(path.find("\\Windows Media Player"), std::string::npos) << path;
+    }
 
-    const Json cleaned = result("clean_leftovers", {{"ids", {"fs|" + media_player}}});
-    ASSERT_EQ(cleaned.size(), 1u);
+    const std::string shared = program_files + "\\Common Files\\Microsoft Shared";
+    folder(shared);
+    const Json cleaned = result("clean_leftovers", {{"ids", {"fs|" + media_player, "fs|" + shared}}});
+    ASSERT_EQ(cleaned.size(), 2u);
     EXPECT_EQ(cleaned[0]["ok"], false);
     EXPECT_EQ(cleaned[0]["error"], "「Windows Media Player」是系统组件目录，已拒绝操作");
+    EXPECT_EQ(cleaned[1]["ok"], false);
+    EXPECT_EQ(cleaned[1]["error"], "「Microsoft Shared」是系统组件目录，已拒绝操作");
     EXPECT_TRUE(exists(wide(media_player + "\\Live Mail Skins")));
+    EXPECT_TRUE(exists(wide(shared)));
 }
 
 } // namespace
