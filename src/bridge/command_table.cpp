@@ -94,16 +94,17 @@ const CommandTable& command_table() {
                 }),
         command("scan_leftovers", Runs::pool, args(req<std::string>("id")),
                 [](CommandContext& c, std::string id) {
-                    return leftover::scan_leftovers(c.state.copy_from_programs(
-                        [&](const ProgramCache& cache) -> std::optional<leftover::ProgramIdentity> {
-                            const auto found = cache.find(id);
-                            if (found == cache.end()) {
-                                return std::nullopt;
-                            }
-                            const inventory::InstalledProgram& p = found->second;
-                            return leftover::ProgramIdentity{p.name, p.publisher, p.installLocation,
-                                                             p.uninstallString, p.iconSource};
-                        }));
+                    return leftover::scan_leftovers(
+                        id, c.state.copy_from_programs(
+                                [&](const ProgramCache& cache) -> std::optional<leftover::ProgramIdentity> {
+                                    const auto found = cache.find(id);
+                                    if (found == cache.end()) {
+                                        return std::nullopt;
+                                    }
+                                    const inventory::InstalledProgram& p = found->second;
+                                    return leftover::ProgramIdentity{p.name, p.publisher, p.installLocation,
+                                                                     p.uninstallString, p.iconSource};
+                                }));
                 }),
         command("scan_all_leftovers", Runs::pool, no_args,
                 [](CommandContext&) { return leftover::scan_all_leftovers(); }),

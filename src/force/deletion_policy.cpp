@@ -101,9 +101,23 @@ std::vector<std::string> fixed_drive_roots() {
     return roots;
 }
 
+std::vector<std::string> program_files_folders() {
+    std::vector<std::string> folders;
+    for (const auto& [id, variable] : {std::pair{&FOLDERID_ProgramFiles, "ProgramFiles"},
+                                       {&FOLDERID_ProgramFilesX86, "ProgramFiles(x86)"},
+                                       {&FOLDERID_ProgramFilesCommon, "CommonProgramFiles"},
+                                       {&FOLDERID_ProgramFilesCommonX86, "CommonProgramFiles(x86)"}}) {
+        std::string folder = root_location(*id, variable);
+        if (core::is_fully_qualified(folder)) {
+            folders.push_back(std::move(folder));
+        }
+    }
+    return canonical_paths(folders);
+}
+
 PolicyRoots current_policy_roots() {
     return {canonical_paths(allowed_roots()), canonical_paths(fixed_drive_roots()),
-            canonical_paths(user_folders())};
+            canonical_paths(user_folders()), program_files_folders()};
 }
 
 bool is_inside_root(std::string_view canonical_path, std::string_view root) {

@@ -20,9 +20,13 @@ std::vector<std::string> allowed_roots();
 // "A:\" to "Z:\" in letter order, those the system reports as fixed drives right now.
 std::vector<std::string> fixed_drive_roots();
 
+// The Program Files roots and their Common Files folders of the moment, each canonical; those that
+// are not set or cannot be canonicalised are left out.
+std::vector<std::string> program_files_folders();
+
 // The roots, drives and user folders (profile, Desktop, Documents, Downloads, Music, Pictures,
-// Videos, Favorites, Saved Games, OneDrive) of the moment, each canonical; those that cannot be
-// canonicalised are left out.
+// Videos, Favorites, Saved Games, OneDrive) and the Program Files folders of the moment, each
+// canonical; those that cannot be canonicalised are left out.
 PolicyRoots current_policy_roots();
 
 // Canonicalises root; a root that cannot be canonicalised contains nothing.

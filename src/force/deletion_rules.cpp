@@ -1,5 +1,7 @@
 #include "force/deletion_rules.h"
 
+#include <optional>
+
 #include "core/normalize.h"
 #include "core/text.h"
 #include "core/windows_path.h"
@@ -38,7 +40,26 @@ bool holds(const std::vector<PathComponent>& path, std::string_view folder) {
     return !inner.empty() && inner.size() >= path.size() && components_start_with(inner, path);
 }
 
+// The first folder of Windows' components on the way to the path: one directly below one of the
+// parents (Common Files lies below Program Files, so every parent is tried).
+std::optional<std::string_view> windows_component_on_path(const std::vector<PathComponent>& path,
+                                                          const std::vector<std::string>& parents) {
+    for (const std::string& parent : parents) {
+        const auto root = core::path_components(parent);
+        if (!root.empty() && root.size() < path.size() && components_start_with(path, root) &&
+            is_windows_component_folder(path[root.size()].text)) {
+            return path[root.size()].text;
+        }
+    }
+    return std::nullopt;
+}
+
 } // namespace
+
+bool is_windows_component_folder(std::string_view name) {
+    return core::starts_with_ascii_ci(name, "windows ") || core::starts_with_ascii_ci(name, "microsoft ") ||
+           core::ascii_lower(name) == "windowspowershell";
+}
 
 PathVerdict check_given_path(std::string_view path) {
     if (!core::is_fully_qualified(path)) {
@@ -109,6 +130,10 @@ PathVerdict check_canonical_path(std::string_view p, const PolicyRoots& roots) {
         if (holds(components, folder)) {
             return PathVerdict::refuse("「" + std::string(last) + "」包含用户或系统文件夹，已拒绝操作");
         }
+    }
+    // Windows' own programs below Program Files carry no protected name of their own.
+    if (const auto component = windows_component_on_path(components, roots.program_files)) {
+        return PathVerdict::refuse("「" + std::string(*component) + "」是系统组件目录，已拒绝操作");
     }
     if (in_root) {
         return PathVerdict::pass();

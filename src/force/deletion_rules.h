@@ -43,7 +43,14 @@ struct PolicyRoots {
     // The user's profile and known folders (Desktop, Documents, ...): never deleted, nor anything
     // holding them.
     std::vector<std::string> user_folders;
+    // The Program Files roots and their Common Files folders: the folders of Windows' own components
+    // lie directly below them.
+    std::vector<std::string> program_files = {};
 };
+
+// A folder directly below a Program Files root or Common Files that belongs to Windows itself: its
+// name begins with "Windows " or "Microsoft " (ASCII letters in any case), or it is WindowsPowerShell.
+bool is_windows_component_folder(std::string_view name);
 
 // True when the root's components are a proper prefix of the path's; components compare exactly,
 // so both must be canonical. A root never contains itself.
@@ -54,7 +61,8 @@ bool is_inside_canonical_root(std::string_view canonical_path, std::string_view 
 PathVerdict check_given_path(std::string_view path);
 
 // The policy over one canonical path; the first rule that refuses decides. After the rules on names
-// and components, a path that is or holds a user folder or an allowed root is refused.
+// and components, a path that is or holds a user folder or an allowed root is refused, then a path
+// that is or lies inside a folder of Windows' components below a Program Files folder.
 PathVerdict check_canonical_path(std::string_view canonical_path, const PolicyRoots& roots);
 
 // A canonical allowed root is ignored when it is a drive or share root (no name below its prefix):

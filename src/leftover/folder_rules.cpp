@@ -52,31 +52,29 @@ bool SeenPaths::insert(std::string_view path) {
 }
 
 std::vector<std::string> match_listed_folders(const std::vector<RootListing>& roots,
-                                              const std::vector<std::string>& keys, SeenPaths& seen) {
+                                              const std::vector<std::string>& keys, SeenPaths& seen,
+                                              const OtherPrograms* others) {
     std::vector<std::string> found;
     if (keys.empty()) {
         return found;
     }
-    std::vector<const ListedFolder*> matched;
+    std::vector<std::string_view> children;
     for (const RootListing& root : roots) {
         for (const TopFolder& top : root) {
             if (core::is_protected_dir_name(top.folder.normalized)) {
                 continue;
             }
-            matched.clear();
+            children.clear();
             for (const ListedFolder& child : top.children) {
-                if (normalized_name_matches(child.normalized, keys)) {
-                    matched.push_back(&child);
+                children.push_back(child.normalized);
+            }
+            const OfferedNames offered = offered_names(top.folder.normalized, children, keys, others);
+            for (const std::size_t i : offered.children) {
+                if (seen.insert(top.children[i].path)) {
+                    found.push_back(top.children[i].path);
                 }
             }
-            if (!matched.empty()) {
-                // The top folder is a vendor folder then, and is never reported itself.
-                for (const ListedFolder* child : matched) {
-                    if (seen.insert(child->path)) {
-                        found.push_back(child->path);
-                    }
-                }
-            } else if (normalized_name_matches(top.folder.normalized, keys) && seen.insert(top.folder.path)) {
+            if (offered.parent && seen.insert(top.folder.path)) {
                 found.push_back(top.folder.path);
             }
         }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "leftover/match_keys.h"
+#include "leftover/ownership.h"
 
 namespace pimbel::leftover {
 
@@ -50,9 +51,11 @@ using RootListing = std::vector<TopFolder>;
 
 // The name-matched folders of the listings, in root and listing order: the matching children of a
 // top folder, or, when none of its children matches, the top folder itself when it matches. Each path
-// is reported only when `seen` has not had it yet.
+// is reported only when `seen` has not had it yet. With others, what another installed program
+// claims is left out (offered_names).
 std::vector<std::string> match_listed_folders(const std::vector<RootListing>& roots,
-                                              const std::vector<std::string>& keys, SeenPaths& seen);
+                                              const std::vector<std::string>& keys, SeenPaths& seen,
+                                              const OtherPrograms* others = nullptr);
 
 // True when the folder is the installed folder or contains it; both are canonical paths, compared
 // component by component with letter case ignored.

@@ -1,10 +1,12 @@
 #include "leftover/folder_scan.h"
 
+#include <algorithm>
+
 #include "core/normalize.h"
+#include "core/text.h"
 #include "core/windows_path.h"
 #include "core/word_lists.h"
 #include "force/deletion_policy.h"
-#include "inventory/registry_scan.h"
 #include "platform/dir_walk.h"
 #include "platform/file_status.h"
 #include "platform/final_path.h"
@@ -29,13 +31,19 @@ std::vector<ListedFolder> list_folders(const std::string& folder) {
     return folders;
 }
 
-RootListing list_root(const std::string& root) {
+// Windows' own folders below a Program Files root ("Windows Media Player") are left out like
+// protected ones: never entered, never offered.
+RootListing list_root(const std::string& root, bool program_files_root) {
     RootListing listing;
     // An empty root text would list the working folder.
     if (root.empty()) {
         return listing;
     }
     for (ListedFolder& folder : list_folders(root)) {
+        if (program_files_root && force::is_windows_component_folder(
+                                      core::path_file_name(folder.path).value_or(std::string_view{}))) {
+            continue;
+        }
         TopFolder top{std::move(folder), {}};
         if (!core::is_protected_dir_name(top.folder.normalized)) {
             top.children = list_folders(top.folder.path);
@@ -43,11 +51,6 @@ RootListing list_root(const std::string& root) {
         listing.push_back(std::move(top));
     }
     return listing;
-}
-
-ProgramIdentity identity_of(const inventory::InstalledProgram& program) {
-    return {program.name, program.publisher, program.installLocation, program.uninstallString,
-            program.iconSource};
 }
 
 // The candidate tests of a folder the program's records point at, in order; the first that fails
@@ -70,9 +73,9 @@ std::vector<std::string> folder_scan_roots() {
     return roots;
 }
 
-FolderScan::FolderScan() : roots_(folder_scan_roots()) {
-    for (const inventory::InstalledProgram& program : inventory::scan_installed_programs()) {
-        for (const std::string& folder : own_folder_candidates(identity_of(program))) {
+FolderScan::FolderScan(const std::vector<ProgramIdentity>& installed) : roots_(folder_scan_roots()) {
+    for (const ProgramIdentity& program : installed) {
+        for (const std::string& folder : own_folder_candidates(program)) {
             auto canonical = platform::canonical_path(folder);
             if (canonical) {
                 installed_.push_back(std::move(*canonical));
@@ -84,8 +87,15 @@ FolderScan::FolderScan() : roots_(folder_scan_roots()) {
 const std::vector<RootListing>& FolderScan::listings() {
     if (!listings_) {
         listings_.emplace();
+        const std::vector<std::string> program_files = force::program_files_folders();
         for (const std::string& root : roots_) {
-            listings_->push_back(list_root(root));
+            const auto canonical = platform::canonical_path(root);
+            const bool program_files_root =
+                canonical &&
+                std::any_of(program_files.begin(), program_files.end(), [&](const std::string& folder) {
+                    return core::to_lower(folder) == core::to_lower(*canonical);
+                });
+            listings_->push_back(list_root(root, program_files_root));
         }
     }
     return *listings_;
@@ -114,30 +124,41 @@ LeftoverItem FolderScan::folder_item(const std::string& path, std::string_view c
             measured->second.count, std::string(confidence)};
 }
 
+bool FolderScan::holds_others_data(const std::string& path, const OtherPrograms* others) const {
+    if (!others) {
+        return false;
+    }
+    const auto name = core::path_file_name(path);
+    const std::vector<ListedFolder> listed = list_folders(path);
+    std::vector<std::string_view> children;
+    for (const ListedFolder& child : listed) {
+        children.push_back(child.normalized);
+    }
+    return others->claims_within(core::normalize_name(name.value_or(std::string_view{})), children);
+}
+
 std::vector<LeftoverItem> FolderScan::scan(const ProgramIdentity& identity,
-                                           const std::vector<std::string>& keys) {
+                                           const std::vector<std::string>& keys,
+                                           const OtherPrograms* others) {
     std::vector<LeftoverItem> items;
     SeenPaths seen;
     for (const std::string& candidate : own_folder_candidates(identity)) {
+        // The program's own records name the folder: no other program claims it by name, but it
+        // may still hold another's data.
         if (is_own_leftover_folder(candidate) && seen.insert(candidate) &&
-            !holds_installed_program(candidate)) {
+            !holds_installed_program(candidate) && !holds_others_data(candidate, others)) {
             items.push_back(folder_item(candidate, confidence_high));
         }
     }
     if (keys.empty()) {
         return items;
     }
-    for (const std::string& path : match_listed_folders(listings(), keys, seen)) {
+    for (const std::string& path : match_listed_folders(listings(), keys, seen, others)) {
         if (!holds_installed_program(path)) {
             items.push_back(folder_item(path, confidence_low));
         }
     }
     return items;
-}
-
-std::vector<LeftoverItem> scan_folder_leftovers(const ProgramIdentity& identity,
-                                                const std::vector<std::string>& keys) {
-    return FolderScan().scan(identity, keys);
 }
 
 } // namespace pimbel::leftover

@@ -1,7 +1,8 @@
 // The folder half of a program's leftover scan: the folders its own records point at ("high"), then
 // folders matching its keys up to two levels below the scan roots ("low"). Only reads; whatever
 // cannot be read is skipped. No folder that is, or holds, the folder of a program installed at the
-// time of the scan is ever reported.
+// time of the scan is ever reported, nor, given the other installed programs, a folder they claim
+// by name or one holding their data.
 #pragma once
 
 #include <map>
@@ -24,13 +25,17 @@ std::vector<std::string> folder_scan_roots();
 // first needed, and a folder is measured once however many programs it matches.
 class FolderScan {
 public:
-    FolderScan();
+    // `installed`: the programs installed now, the scanned one included (its folders are in use).
+    explicit FolderScan(const std::vector<ProgramIdentity>& installed);
 
-    std::vector<LeftoverItem> scan(const ProgramIdentity& identity, const std::vector<std::string>& keys);
+    // With others, what they claim is left out (OtherPrograms).
+    std::vector<LeftoverItem> scan(const ProgramIdentity& identity, const std::vector<std::string>& keys,
+                                   const OtherPrograms* others);
 
 private:
     const std::vector<RootListing>& listings();
     bool holds_installed_program(const std::string& path) const;
+    bool holds_others_data(const std::string& path, const OtherPrograms* others) const;
     LeftoverItem folder_item(const std::string& path, std::string_view confidence);
 
     std::vector<std::string> roots_;
@@ -38,9 +43,5 @@ private:
     std::optional<std::vector<RootListing>> listings_;
     std::map<std::string, platform::FolderMeasure, std::less<>> measures_;
 };
-
-// One program's folder leftovers, scanned on its own.
-std::vector<LeftoverItem> scan_folder_leftovers(const ProgramIdentity& identity,
-                                                const std::vector<std::string>& keys);
 
 } // namespace pimbel::leftover

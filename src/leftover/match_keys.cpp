@@ -15,10 +15,9 @@ namespace {
 constexpr std::size_t min_key_bytes = 3;
 constexpr std::size_t min_prefix_key_bytes = 4;
 
-// Offers the whole text, then each piece between non-alphanumeric characters (empty pieces too;
-// the length rule rejects them).
-void add_text_and_pieces(std::vector<std::string>& keys, std::string_view text) {
-    add_match_key(keys, text);
+// Offers each piece between non-alphanumeric characters (empty pieces too; the length rule rejects
+// them).
+void add_pieces(std::vector<std::string>& keys, std::string_view text) {
     std::size_t piece_start = 0;
     std::size_t pos = 0;
     while (pos < text.size()) {
@@ -30,6 +29,12 @@ void add_text_and_pieces(std::vector<std::string>& keys, std::string_view text) 
         }
     }
     add_match_key(keys, text.substr(piece_start));
+}
+
+// Offers the whole text, then its pieces.
+void add_text_and_pieces(std::vector<std::string>& keys, std::string_view text) {
+    add_match_key(keys, text);
+    add_pieces(keys, text);
 }
 
 std::string_view remove_trailing(std::string_view text, std::string_view suffix) {
@@ -79,6 +84,28 @@ std::vector<std::string> build_match_keys(const ProgramIdentity& identity) {
         add_text_and_pieces(keys, identity.publisher);
     }
     return keys;
+}
+
+MatchProfile build_match_profile(const ProgramIdentity& identity) {
+    MatchProfile profile;
+    add_match_key(profile.product, identity.name);
+    if (const auto folder = core::last_path_component(identity.installLocation)) {
+        add_match_key(profile.product, *folder);
+    }
+    add_executable_stem(profile.product, identity.uninstallString);
+    add_executable_stem(profile.product, identity.iconSource);
+    if (is_ascii(identity.publisher)) {
+        add_text_and_pieces(profile.vendor, identity.publisher);
+    }
+    std::vector<std::string> words;
+    add_pieces(words, identity.name);
+    for (std::string& word : words) {
+        // A word the publisher shares ties a name to the vendor, not to this product.
+        if (std::find(profile.vendor.begin(), profile.vendor.end(), word) == profile.vendor.end()) {
+            profile.words.push_back(std::move(word));
+        }
+    }
+    return profile;
 }
 
 bool name_matches(std::string_view name, const std::vector<std::string>& keys) {

@@ -25,6 +25,15 @@ void add_match_key(std::vector<std::string>& keys, std::string_view candidate);
 // name, the executables of the uninstall command and the icon, and an all-ASCII publisher and its words.
 std::vector<std::string> build_match_keys(const ProgramIdentity& identity);
 
+// A program's match keys by where they come from; together they hold the keys of build_match_keys.
+struct MatchProfile {
+    std::vector<std::string> product; // the whole name, the install folder's name, the executables
+    std::vector<std::string> words;   // the name's words that are not also keys of the publisher
+    std::vector<std::string> vendor;  // the publisher and its words
+};
+
+MatchProfile build_match_profile(const ProgramIdentity& identity);
+
 // Exact equality with a key, or one of the two a prefix of the other; names and keys of 3 bytes
 // match only exactly, and protected folder names never match.
 bool name_matches(std::string_view name, const std::vector<std::string>& keys);

@@ -5,6 +5,7 @@
 #include "core/normalize.h"
 #include "core/word_lists.h"
 #include "leftover/match_keys.h"
+#include "leftover/ownership.h"
 
 namespace pimbel::leftover {
 
@@ -46,7 +47,8 @@ LeftoverItem registry_item(const RegistryTree& tree, const ScanRoot& root, std::
 } // namespace
 
 std::vector<LeftoverItem> scan_registry_leftovers(const RegistryTree& tree,
-                                                  const std::vector<std::string>& keys) {
+                                                  const std::vector<std::string>& keys,
+                                                  const OtherPrograms* others) {
     std::vector<LeftoverItem> items;
     for (const ScanRoot& root : scan_roots) {
         const auto vendors = tree.subkey_names(root.hive, root.path);
@@ -59,19 +61,18 @@ std::vector<LeftoverItem> scan_registry_leftovers(const RegistryTree& tree,
                 continue;
             }
             const std::string vendor_path = join(root.path, vendor);
-            std::vector<std::string> products;
-            if (const auto names = tree.subkey_names(root.hive, vendor_path)) {
-                for (const std::string& product : *names) {
-                    if (name_matches(product, keys)) {
-                        products.push_back(product);
-                    }
-                }
+            const std::vector<std::string> products =
+                tree.subkey_names(root.hive, vendor_path).value_or(std::vector<std::string>{});
+            std::vector<std::string> normalized;
+            for (const std::string& product : products) {
+                normalized.push_back(core::normalize_name(product));
             }
-            if (!products.empty()) {
-                for (const std::string& product : products) {
-                    items.push_back(registry_item(tree, root, join(vendor_path, product)));
-                }
-            } else if (normalized_name_matches(v, keys)) {
+            const OfferedNames offered =
+                offered_names(v, {normalized.begin(), normalized.end()}, keys, others);
+            for (const std::size_t i : offered.children) {
+                items.push_back(registry_item(tree, root, join(vendor_path, products[i])));
+            }
+            if (offered.parent) {
                 items.push_back(registry_item(tree, root, vendor_path));
             }
         }

@@ -12,11 +12,15 @@
 
 namespace pimbel::leftover {
 
+class OtherPrograms;
+
 // Below each root, a matching product key of a vendor, or the vendor key itself when none of its
 // subkeys matches; vendor names in REGISTRY_SKIP_NAMES or shorter than 3 bytes are not searched.
-// Items come in root, vendor and product order.
+// Items come in root, vendor and product order. With others, what another installed program claims
+// is left out, and a vendor key holding another program's data is never offered whole.
 std::vector<LeftoverItem> scan_registry_leftovers(const RegistryTree& tree,
-                                                  const std::vector<std::string>& keys);
+                                                  const std::vector<std::string>& keys,
+                                                  const OtherPrograms* others = nullptr);
 
 // Subkeys at every depth below the key, which itself is not counted; a subkey that cannot be opened
 // counts once, and a key that cannot be opened counts 0.

@@ -18,16 +18,22 @@ inline constexpr std::string_view leftover_program_not_found_text = "未找到�
 class FolderScan;
 class RegistryTree;
 
-// The folder items, then the registry items, of one program.
-std::vector<LeftoverItem> scan_program_leftovers(FolderScan& folders, const RegistryTree& registry,
-                                                 const ProgramIdentity& identity);
+class OtherPrograms;
 
-// The program's items that the ignore list does not hide; fails with leftover_program_not_found_text
-// when there is no program (its id was not in the program list).
-core::Json scan_leftovers(const std::optional<ProgramIdentity>& program);
+// The folder items, then the registry items, of one program; with others, what the other installed
+// programs claim is left out.
+std::vector<LeftoverItem> scan_program_leftovers(FolderScan& folders, const RegistryTree& registry,
+                                                 const ProgramIdentity& identity,
+                                                 const OtherPrograms* others);
+
+// The program's items that the ignore list does not hide, leaving out what the programs installed
+// now (other than the one with this id) claim; fails with leftover_program_not_found_text when there
+// is no program (its id was not in the program list).
+core::Json scan_leftovers(std::string_view id, const std::optional<ProgramIdentity>& program);
 
 // One group per uncleaned history entry with items left after the ignore list, in history order,
-// then the dead shortcuts. An entry whose scan finds nothing at all is marked cleaned in the history.
+// then the dead shortcuts; what installed programs of other names claim is left out. An entry whose scan
+// finds nothing at all is marked cleaned in the history.
 core::Json scan_all_leftovers();
 
 } // namespace pimbel::leftover
