@@ -334,18 +334,12 @@ std::optional<std::string> block_text(const BlockTargets& block, const AnsiDecod
 }
 
 ShortcutTarget advertised_target(const AdvertisedTarget& answer) {
-    switch (answer.state) {
-    case AdvertisedState::installed:
-        if (!answer.path.empty()) {
-            return {answer.path};
-        }
-        return {};
-    case AdvertisedState::removed:
-        return {std::nullopt, true};
-    case AdvertisedState::unknown:
-        break;
+    ShortcutTarget target{std::nullopt, true, false};
+    if (answer.state == AdvertisedState::installed && !answer.path.empty()) {
+        target.path = answer.path;
     }
-    return {};
+    target.product_removed = answer.state == AdvertisedState::removed;
+    return target;
 }
 
 } // namespace

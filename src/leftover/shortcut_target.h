@@ -46,6 +46,9 @@ struct ShortcutSources {
 
 struct ShortcutTarget {
     std::optional<std::string> path;
+    // Started through Windows Installer, which repairs a missing file of a product that is still
+    // installed: such a shortcut is dead only when its product is gone.
+    bool advertised = false;
     // An advertised shortcut whose product Windows Installer no longer knows: it has no target and
     // leads nowhere.
     bool product_removed = false;

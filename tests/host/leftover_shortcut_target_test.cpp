@@ -470,6 +470,7 @@ TEST(ReadShortcut, AsksWindowsInstallerAboutAdvertisedShortcuts) {
         const ShortcutTarget target = full(c.bytes, sources(&installer));
         EXPECT_EQ(target.path, c.path) << c.label;
         EXPECT_EQ(target.product_removed, c.removed) << c.label;
+        EXPECT_EQ(target.advertised, !c.asked.empty()) << c.label;
         EXPECT_EQ(installer.descriptors, c.asked) << c.label;
     }
     // Without a resolver the other sources answer.
