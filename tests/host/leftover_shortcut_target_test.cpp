@@ -424,7 +424,8 @@ TEST(ReadShortcut, AsksWindowsInstallerAboutAdvertisedShortcuts) {
     struct AdvertisedCase {
         std::string label;
         std::string bytes;
-        AdvertisedTarget answer;
+        AdvertisedState state;
+        std::string answer_path;
         std::optional<std::string> path;
         bool removed;
         std::vector<std::string> asked;
@@ -432,41 +433,40 @@ TEST(ReadShortcut, AsksWindowsInstallerAboutAdvertisedShortcuts) {
     const std::vector<AdvertisedCase> cases = {
         {"installed",
          advertised,
-         {AdvertisedState::installed, "C:\\Program Files\\A\\app.exe"},
+         AdvertisedState::installed,
+         "C:\\Program Files\\A\\app.exe",
          "C:\\Program Files\\A\\app.exe",
          false,
          {descriptor}},
-        {"removed", advertised, {AdvertisedState::removed, ""}, std::nullopt, true, {descriptor}},
+        {"removed", advertised, AdvertisedState::removed, "", std::nullopt, true, {descriptor}},
         // The installer's word stands: the environment block is not read in its place.
-        {"unknown", advertised, {AdvertisedState::unknown, ""}, std::nullopt, false, {descriptor}},
+        {"unknown", advertised, AdvertisedState::unknown, "", std::nullopt, false, {descriptor}},
         {"installed without a file",
          advertised,
-         {AdvertisedState::installed, ""},
+         AdvertisedState::installed,
+         "",
          std::nullopt,
          false,
          {descriptor}},
-        {"ANSI descriptor",
-         ansi_only,
-         {AdvertisedState::removed, ""},
-         std::nullopt,
-         true,
-         {"ansi-descriptor"}},
+        {"ANSI descriptor", ansi_only, AdvertisedState::removed, "", std::nullopt, true, {"ansi-descriptor"}},
         {"without HasDarwinID",
          header(exp_string_flag) +
              extra_data({darwin_block(descriptor, wide), environment_block("", u"C:\\Env\\e.exe")}),
-         {AdvertisedState::removed, ""},
+         AdvertisedState::removed,
+         "",
          "C:\\Env\\e.exe",
          false,
          {}},
         {"empty descriptor",
          header(darwin_flag) + extra_data({darwin_block("", u"")}),
-         {AdvertisedState::removed, ""},
+         AdvertisedState::removed,
+         "",
          std::nullopt,
          false,
          {}},
     };
     for (const auto& c : cases) {
-        Installer installer{{}, c.answer};
+        Installer installer{{}, {c.state, c.answer_path}};
         const ShortcutTarget target = full(c.bytes, sources(&installer));
         EXPECT_EQ(target.path, c.path) << c.label;
         EXPECT_EQ(target.product_removed, c.removed) << c.label;
