@@ -30,9 +30,12 @@ inline void put32(std::string& b, std::size_t at, std::uint32_t v) {
     put16(b, at + 2, v >> 16);
 }
 
+// HeaderSize, the shell link class 00021401-0000-0000-C000-000000000046 (the shell's own loader
+// refuses a file without it) and the flags.
 inline std::string header(std::uint32_t flags) {
     std::string b(76, '\0');
     put32(b, 0, 0x4C);
+    b.replace(4, 16, std::string("\x01\x14\x02\x00\x00\x00\x00\x00\xC0\x00\x00\x00\x00\x00\x00\x46", 16));
     put32(b, 20, flags);
     return b;
 }
