@@ -50,23 +50,27 @@ std::optional<std::string> drive_root_of(std::string_view target) {
     return std::string(target.substr(0, 3));
 }
 
-std::optional<std::string> target_of(const std::wstring& shortcut) {
+ShortcutTarget target_of(const std::wstring& shortcut) {
     try {
-        return read_shortcut_target(shortcut);
+        return read_shortcut(shortcut);
     } catch (const std::bad_alloc&) {
         // A file too big to hold in memory is no shortcut the shell wrote: unreadable.
-        return std::nullopt;
+        return {};
     }
 }
 
 bool is_dead(const std::wstring& shortcut) {
-    const auto target = target_of(shortcut);
-    if (!target) {
+    const ShortcutTarget target = target_of(shortcut);
+    if (target.advertised) {
+        // Windows Installer repairs a missing file of an installed product when the shortcut starts.
+        return target.product_removed;
+    }
+    if (!target.path) {
         return false;
     }
     // A shortcut to an absent drive is not judged: the drive may come back.
-    const auto root = drive_root_of(*target);
-    return root && platform::path_exists(*root) && !platform::path_exists(*target);
+    const auto root = drive_root_of(*target.path);
+    return root && platform::path_exists(*root) && !platform::path_exists(*target.path);
 }
 
 } // namespace

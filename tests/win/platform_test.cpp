@@ -1,8 +1,10 @@
-// The Win32 toolbox against Wine: error texts, registry readers, environment lookup, buffer sizing.
+// The Win32 toolbox against Wine: error texts, registry readers, environment lookup, buffer sizing,
+// ANSI text.
 #include <gtest/gtest.h>
 
 #include <vector>
 
+#include "platform/ansi_text.h"
 #include "platform/environment.h"
 #include "platform/registry.h"
 #include "platform/sized_buffer.h"
@@ -77,6 +79,24 @@ TEST(Environment, UnsetAndEmptyVariables) {
     EXPECT_FALSE(get_environment_variable("PIMBEL_BAD")); // not valid Unicode
     SetEnvironmentVariableW(L"PIMBEL_LONG", std::wstring(1000, L'y').c_str());
     EXPECT_EQ(get_environment_variable("pimbel_long"), std::string(1000, 'y'));
+}
+
+TEST(AnsiText, ReadsWhatTheSystemCodePageWrites) {
+    // Text every usual ANSI code page holds (Western, Chinese, UTF-8), written by the system itself.
+    const std::wstring text = L"C:\\Caf\u00E9.exe";
+    const int size = WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
+    ASSERT_GT(size, 0);
+    std::string bytes(static_cast<std::size_t>(size), '\0');
+    WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, bytes.data(), size, nullptr, nullptr);
+    bytes.pop_back();
+    ASSERT_NE(bytes, "C:\\Cafe.exe");
+    EXPECT_EQ(ansi_to_utf8(bytes), "C:\\Caf\u00E9.exe") << "code page " << GetACP();
+    EXPECT_EQ(ansi_to_utf8("C:\\plain.exe"), "C:\\plain.exe");
+    EXPECT_EQ(ansi_to_utf8(""), "");
+    // A lead byte of a double-byte code page with nothing after it, or a stray UTF-8 continuation:
+    // invalid in every multi-byte code page, and never a NUL or a question mark in the answer.
+    const auto cut = ansi_to_utf8("\x81");
+    EXPECT_TRUE(!cut || cut->find_first_of(std::string("?\0", 2)) == std::string::npos);
 }
 
 TEST(SizedBuffer, GrowsPastStaleHintsAndStopsAtItsLimit) {

@@ -175,6 +175,10 @@ protected:
 
         write_file(user_folder() + L"\\Tool.lnk",
                    lnk::header(lnk::link_info_flag) + lnk::link_info({utf8(root) + "\\bin", "tool.exe"}));
+        // Its target only in the environment-variables block, as the shell keeps %windir% targets.
+        write_file(user_folder() + L"\\Env.lnk",
+                   lnk::header(lnk::exp_string_flag) +
+                       lnk::extra_data({lnk::environment_block("", u"%windir%\\pimbel-startup\\win30.exe")}));
         write_file(user_folder() + L"\\Garbage.LNK", std::string(300, '\x4C'));
         write_file(user_folder() + L"\\readme.txt", "not a shortcut");
         make_dirs(user_folder() + L"\\Folder.lnk");
@@ -230,6 +234,8 @@ TEST_F(SeededStartupTest, ListsEveryTextValueAndShortcutWithStateAndAttribution)
              "Microsoft Windows", "low", true, utf8(windows_dir) + "\\win10.exe"),
         item("folder|" + user + "\\Tool.lnk", "Tool", tool_text, "启动文件夹（当前用户）", "Pimbel Test Co",
              "mid", false, tool_text),
+        item("folder|" + user + "\\Env.lnk", "Env", utf8(windows_dir) + "\\win30.exe",
+             "启动文件夹（当前用户）", "Microsoft Windows", "mid", true, utf8(windows_dir) + "\\win30.exe"),
         item("folder|" + user + "\\Garbage.LNK", "Garbage", user + "\\Garbage.LNK", "启动文件夹（当前用户）",
              "", "low", true, ""),
         item("folder|" + shared + "\\Shared.lnk", "Shared", big, "启动文件夹（所有用户）", "Pimbel Test Co",

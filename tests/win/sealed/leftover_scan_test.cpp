@@ -12,9 +12,11 @@
 #include "platform/remove_tree.h"
 #include "platform/wide.h"
 #include "store/history.h"
+#include "support/advertised_shortcut.h"
 #include "support/devhost_client.h"
 #include "support/file_tree.h"
 #include "support/installers.h"
+#include "support/msi_fixture.h"
 #include "support/sandbox.h"
 #include "support/shortcut_bytes.h"
 #include "support/uninstall_keys.h"
@@ -57,6 +59,7 @@ const std::vector<std::string> fixture_folders = {
     roaming + "\\PimbelUninstaller",
     roaming + "\\PimbelFixture Leftovers",
     start_menu + "\\PimbelFixture Leftovers",
+    start_menu + "\\PimbelFixture Advertised",
     program_files + "\\PimbelFixture Leftovers",
 };
 
@@ -399,6 +402,29 @@ TEST_F(LeftoverScanTest, ARealProgramLeavesExactlyItsLeftoversAfterItsUninstalle
     EXPECT_EQ(summary(groups[1]["items"]),
               (std::vector<std::string>{
                   line(start_menu + "\\PimbelFixture Leftovers\\PimbelFixture Leftovers.lnk", "low", 1, 1)}));
+}
+
+// The package of tests/fixtures/msi/advertised.wxs: its product, its feature and the component of
+// its program.
+// The product of tests/fixtures/msi/advertised.wxs; its feature "Main" holds the program's component.
+const std::wstring advertised_product = L"{6D3F1B52-8A4C-4E0B-9B7A-2C5D1E6F7A80}";
+
+TEST_F(LeftoverScanTest, AnAdvertisedShortcutIsDeadOnceItsProductIsRemoved) {
+    remove_msi_product(advertised_product); // left by a run that stopped half-way
+    install_msi_fixture("advertised");
+    const std::string shortcut = start_menu + "\\pimbel\\Advertised.lnk";
+    folder(start_menu + "\\pimbel");
+    write_file(wide(shortcut), advertised_shortcut_bytes(platform::from_wide(advertised_product), "Main",
+                                                         "{3A9C5E71-2B4D-4F60-8E1A-7C3B5D9F0A12}"));
+
+    // Installed: Windows Installer leads the shortcut to the program's file.
+    EXPECT_EQ(result("scan_all_leftovers"), Json::array());
+
+    remove_msi_product(advertised_product);
+    const Json groups = result("scan_all_leftovers");
+    ASSERT_EQ(groups.size(), 1u) << groups.dump(2);
+    EXPECT_EQ(groups[0]["id"], "shortcuts");
+    EXPECT_EQ(summary(groups[0]["items"]), std::vector<std::string>{line(shortcut, "low", 1, 1)});
 }
 
 } // namespace
