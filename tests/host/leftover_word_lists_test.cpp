@@ -25,7 +25,7 @@ void expect_distinct_normalized_words(const std::array<std::string_view, N>& lis
 
 TEST(WordLists, HaveTheirExactSizesOfDistinctNormalisedWords) {
     expect_distinct_normalized_words(MATCH_STOP_WORDS, 63);
-    expect_distinct_normalized_words(PROTECTED_DIR_NAMES, 54);
+    expect_distinct_normalized_words(PROTECTED_DIR_NAMES, 55);
     expect_distinct_normalized_words(REGISTRY_SKIP_NAMES, 12);
 }
 
@@ -36,8 +36,9 @@ TEST(WordLists, KeepTheirOrderAndHistoricSpellings) {
     EXPECT_EQ(PROTECTED_DIR_NAMES[47], "nvidacorporation");
     EXPECT_EQ(PROTECTED_DIR_NAMES.back(), "pimbeluninstaller");
     EXPECT_EQ(REGISTRY_SKIP_NAMES.back(), "pimbeluninstaller");
+    EXPECT_EQ(PROTECTED_DIR_NAMES[48], "nvidiacorporation");
     EXPECT_TRUE(is_protected_dir_name("nvidacorporation"));
-    EXPECT_FALSE(is_protected_dir_name("nvidiacorporation"));
+    EXPECT_TRUE(is_protected_dir_name("nvidiacorporation"));
     EXPECT_TRUE(is_stop_word("unins000"));
     EXPECT_FALSE(is_stop_word("uninstalltool"));
     EXPECT_TRUE(is_registry_skip_name("wow6432node"));

@@ -324,8 +324,9 @@ TEST_F(SeededStartupTest, RemovingDeletesTheValueOrShortcutAndLeavesTheRecord) {
 class RecordingLauncher final : public system::Launcher {
 public:
     std::vector<std::string> started;
-    platform::Result<void> start_process(const std::string& command_line) override {
-        started.push_back(command_line);
+    platform::Result<void> start_process(const std::string& application,
+                                         const std::string& command_line) override {
+        started.push_back(application + "|" + command_line);
         return {};
     }
     std::int64_t shell_execute(const std::string&, const std::string&) override { return 42; }
@@ -341,7 +342,10 @@ TEST_F(StartupCommandsTest, OpenLocationSelectsAnExistingFullPathOnly) {
     write_file(target, "x");
     RecordingLauncher launcher;
     EXPECT_EQ(startup::open_startup_location(utf8(target), launcher), nullptr);
-    EXPECT_EQ(launcher.started, std::vector<std::string>{"explorer \"/select," + utf8(target) + "\""});
+    EXPECT_EQ(launcher.started,
+              std::vector<std::string>{"C:\\windows\\explorer.exe|C:\\windows\\explorer.exe "
+                                       "\"/select," +
+                                       utf8(target) + "\""});
 }
 
 } // namespace

@@ -21,13 +21,16 @@ namespace fs = std::filesystem;
 
 class RecordingLauncher final : public Launcher {
 public:
+    std::vector<std::string> applications;
     std::vector<std::string> started;
     std::vector<std::pair<std::string, std::string>> executed;
     std::vector<std::chrono::milliseconds> exits;
     std::optional<std::uint32_t> start_error;
     std::int64_t execute_answer = 42;
 
-    platform::Result<void> start_process(const std::string& command_line) override {
+    platform::Result<void> start_process(const std::string& application,
+                                         const std::string& command_line) override {
+        applications.push_back(application);
         started.push_back(command_line);
         if (start_error) {
             return platform::Failure{*start_error};
@@ -91,7 +94,8 @@ TEST(SystemLauncherDeathTest, ExitEndsTheProcessWithStatusZeroAfterTheDelay) {
 }
 
 TEST(SystemLauncher, StartFailureAnswersTheSystemCode) {
-    const auto started = system_launcher().start_process("pimbel-no-such-program-anywhere.exe");
+    const auto started = system_launcher().start_process("C:\\windows\\pimbel-no-such-program.exe",
+                                                         "pimbel-no-such-program.exe");
     ASSERT_FALSE(started.ok());
     EXPECT_EQ(started.error(), static_cast<std::uint32_t>(ERROR_FILE_NOT_FOUND));
 }
@@ -223,6 +227,8 @@ TEST(OpenUrl, OnlyWebLinksReachTheShell) {
     EXPECT_EQ(error_of([&] { return open_url("https://example.com", launcher); }), "无法打开链接（代码 31）");
 }
 
+const std::string explorer = "C:\\windows\\explorer.exe";
+
 class ExplorerTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -252,7 +258,9 @@ TEST_F(ExplorerTest, OpenChecksThePathAndStartsExplorerOnIt) {
     EXPECT_TRUE(launcher.started.empty());
 
     EXPECT_EQ(open_in_explorer(folder, launcher), nullptr);
-    EXPECT_EQ(launcher.started, std::vector<std::string>{"explorer \"" + folder + "\""});
+    // Wine's own Explorer, by its full path below the Windows folder.
+    EXPECT_EQ(launcher.applications, std::vector<std::string>{explorer});
+    EXPECT_EQ(launcher.started, std::vector<std::string>{explorer + " \"" + folder + "\""});
 
     launcher.start_error = ERROR_ACCESS_DENIED;
     EXPECT_EQ(error_of([&] { return open_in_explorer(folder, launcher); }),
@@ -266,7 +274,8 @@ TEST_F(ExplorerTest, RevealSelectsTheItem) {
     EXPECT_TRUE(launcher.started.empty());
 
     EXPECT_EQ(reveal_in_explorer(file_text(), launcher), nullptr);
-    EXPECT_EQ(launcher.started, std::vector<std::string>{"explorer \"/select," + file_text() + "\""});
+    EXPECT_EQ(launcher.applications, std::vector<std::string>{explorer});
+    EXPECT_EQ(launcher.started, std::vector<std::string>{explorer + " \"/select," + file_text() + "\""});
 
     launcher.start_error = ERROR_FILE_NOT_FOUND;
     EXPECT_EQ(error_of([&] { return reveal_in_explorer(file_text(), launcher); }),
