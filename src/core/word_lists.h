@@ -20,8 +20,9 @@ inline constexpr std::array<std::string_view, 63> MATCH_STOP_WORDS = {
 };
 
 // Never matched, never offered as leftovers and never deleted as the last name of a path.
-// "nvidacorporation" is spelled as it has always been; "pimbeluninstaller" is our own data folder.
-inline constexpr std::array<std::string_view, 54> PROTECTED_DIR_NAMES = {
+// "nvidacorporation" keeps its old misspelling for the ignore lists stored with it; "nvidiacorporation"
+// is the folder's real name. "pimbeluninstaller" is our own data folder.
+inline constexpr std::array<std::string_view, 55> PROTECTED_DIR_NAMES = {
     "microsoft",
     "windows",
     "windowsapps",
@@ -70,6 +71,7 @@ inline constexpr std::array<std::string_view, 54> PROTECTED_DIR_NAMES = {
     "nvidia",
     "nvidiaapp",
     "nvidacorporation",
+    "nvidiacorporation",
     "intel",
     "amd",
     "realtek",

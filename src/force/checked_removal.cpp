@@ -31,7 +31,7 @@ RemovalOutcome unopenable(std::string_view path, std::uint32_t open_error) {
     if (!canonical) {
         return unresolved(canonical.error());
     }
-    const PathVerdict verdict = check_canonical_path(*canonical, current_policy_roots());
+    const PathVerdict verdict = check_path_as_given_and_resolved(path, *canonical);
     if (!verdict.passed()) {
         return refused(verdict.refusal());
     }
@@ -63,7 +63,9 @@ RemovalOutcome remove_checked_path(std::string_view path, const AfterCheck& afte
         }
         judged = std::move(canonical).value();
     }
-    const PathVerdict verdict = check_canonical_path(judged, current_policy_roots());
+    // The path as given is judged too: a junction at C:\Windows\Installer leading to another drive
+    // keeps the protection of the name it was reached by.
+    const PathVerdict verdict = check_path_as_given_and_resolved(path, judged);
     if (!verdict.passed()) {
         return refused(verdict.refusal());
     }

@@ -35,6 +35,8 @@ using AfterCheck = std::function<void(const RemovalOutcome& judged)>;
 // - a path that is not fully qualified is refused with the policy's text;
 // - a path that does not exist is `missing`;
 // - a path that cannot be resolved is refused with "无法解析路径：" + system error text;
+// - every path is judged as given and as resolved, so a protected folder reached through a link
+//   stays protected;
 // - a link or junction is judged on its target (as the policy judges every path) and only the link
 //   itself is removed; where the system cannot open the link itself, it stays and the removal fails;
 // - otherwise the policy's refusal text, or the deletion's first system error.

@@ -53,6 +53,17 @@ std::vector<std::string> canonical_paths(const std::vector<std::string>& paths) 
     return out;
 }
 
+std::vector<std::string> full_paths(const std::vector<std::string>& paths) {
+    std::vector<std::string> out;
+    for (const std::string& path : paths) {
+        auto full = platform::full_path_as_given(path);
+        if (full) {
+            out.push_back(std::move(full).value());
+        }
+    }
+    return out;
+}
+
 std::vector<std::string> user_folders() {
     std::vector<std::string> folders;
     for (const KNOWNFOLDERID* id :
@@ -116,8 +127,19 @@ std::vector<std::string> program_files_folders() {
 }
 
 PolicyRoots current_policy_roots() {
-    return {canonical_paths(allowed_roots()), canonical_paths(fixed_drive_roots()),
-            canonical_paths(user_folders()), program_files_folders()};
+    const std::vector<std::string> allowed = allowed_roots();
+    const std::vector<std::string> users = user_folders();
+    return {canonical_paths(allowed), canonical_paths(fixed_drive_roots()), canonical_paths(users),
+            program_files_folders(),          full_paths(allowed),
+            full_paths(users)};
+}
+
+PathVerdict check_path_as_given_and_resolved(std::string_view path, std::string_view canonical) {
+    const auto given = platform::full_path_as_given(path);
+    if (!given) {
+        return PathVerdict::refuse("无法解析路径：" + platform::system_error_text(given.error()));
+    }
+    return check_path_forms(*given, canonical, current_policy_roots());
 }
 
 bool is_inside_root(std::string_view canonical_path, std::string_view root) {
@@ -134,7 +156,7 @@ PathVerdict check_deletable_path(std::string_view path) {
     if (!canonical) {
         return PathVerdict::refuse("无法解析路径：" + platform::system_error_text(canonical.error()));
     }
-    return check_canonical_path(*canonical, current_policy_roots());
+    return check_path_as_given_and_resolved(path, *canonical);
 }
 
 } // namespace pimbel::force

@@ -32,9 +32,15 @@ PolicyRoots current_policy_roots();
 // Canonicalises root; a root that cannot be canonicalised contains nothing.
 bool is_inside_root(std::string_view canonical_path, std::string_view root);
 
+// The policy over a fully-qualified path both as resolved (`canonical`, its final path) and as given
+// (made full, links not resolved): a protected folder reached through a link stays protected, and a
+// link to one is refused too.
+PathVerdict check_path_as_given_and_resolved(std::string_view path, std::string_view canonical);
+
 // Refuses a path that is not fully qualified, canonicalises it ("无法解析路径：" + system error text
-// when that fails), then applies check_canonical_path. Give it the path as recorded, never a form
-// resolved beforehand: "C:" must be refused, not judged as the current folder.
+// when that fails), then judges it as given and as resolved. Give it the path as recorded, never a
+// form resolved beforehand: "C:" must be refused, not judged as the current folder, and
+// "C:\Windows\Installer" must be refused even where it is a junction to another drive.
 PathVerdict check_deletable_path(std::string_view path);
 
 } // namespace pimbel::force

@@ -36,7 +36,8 @@ private:
     std::string refusal_;
 };
 
-// The roots the rule is judged against, each already canonical (the final path of the folder).
+// The roots the rule is judged against, each already canonical (the final path of the folder), and
+// the same folders as the system records them, before links are resolved.
 struct PolicyRoots {
     std::vector<std::string> allowed;      // the allowed roots that could be canonicalised, in order
     std::vector<std::string> fixed_drives; // the fixed-drive roots, in letter order
@@ -46,6 +47,10 @@ struct PolicyRoots {
     // The Program Files roots and their Common Files folders: the folders of Windows' own components
     // lie directly below them.
     std::vector<std::string> program_files = {};
+    // The allowed roots and user folders as recorded (full paths, links not resolved): a path given
+    // through a moved profile or Program Files is judged against the names it was given with.
+    std::vector<std::string> allowed_as_recorded = {};
+    std::vector<std::string> user_folders_as_recorded = {};
 };
 
 // A folder directly below a Program Files root or Common Files that belongs to Windows itself: its
@@ -64,6 +69,16 @@ PathVerdict check_given_path(std::string_view path);
 // and components, a path that is or holds a user folder or an allowed root is refused, then a path
 // that is or lies inside a folder of Windows' components below a Program Files folder.
 PathVerdict check_canonical_path(std::string_view canonical_path, const PolicyRoots& roots);
+
+// The same rules over the path as it was given (a full path, links not resolved), so that a
+// protected folder reached through a link keeps its protection. Its names keep whatever letter case
+// they were written in, so they are compared with the roots (in both forms) without regard to case.
+PathVerdict check_given_form(std::string_view given_path, const PolicyRoots& roots);
+
+// Both forms of one path: the canonical form first, then the form it was given in; the first
+// refusal decides.
+PathVerdict check_path_forms(std::string_view given_path, std::string_view canonical_path,
+                             const PolicyRoots& roots);
 
 // A canonical allowed root is ignored when it is a drive or share root (no name below its prefix):
 // everything on the drive would count as inside it.

@@ -74,10 +74,12 @@ std::string plan_folder(const inventory::InstalledProgram& program, bool deleteD
     if (const auto own = environment.own_executable(); own && is_same_or_inside(display_path(*own), folder)) {
         return "安装目录包含澄岚自身，已拒绝强制卸载";
     }
-    if (const std::vector<std::string> names = shared_programs(folder, all); !names.empty()) {
+    if (const std::vector<std::string> names = shared_programs(program, folder, location, all);
+        !names.empty()) {
         plan.notes.push_back(shared_note(names));
     }
     plan.folder = std::move(folder);
+    plan.recorded_folder = location;
     return {};
 }
 
@@ -119,17 +121,19 @@ ForcePlanOutcome build_force_plan(const inventory::InstalledProgram& program, bo
     return outcome;
 }
 
-std::vector<std::string> shared_programs(std::string_view folder,
+std::vector<std::string> shared_programs(const inventory::InstalledProgram& program, std::string_view folder,
+                                         std::string_view recorded,
                                          const std::vector<inventory::InstalledProgram>& all) {
-    const std::string parent = folder_key(folder);
     std::vector<std::string> names;
-    for (const inventory::InstalledProgram& program : all) {
-        const std::string_view location = core::unquote(program.installLocation);
-        if (location.empty() || !is_under(folder_key(location), parent)) {
+    for (const inventory::InstalledProgram& other : all) {
+        const std::string_view location = core::unquote(other.installLocation);
+        if (other.id == program.id || location.empty() ||
+            !(is_same_or_inside(location, folder) ||
+              (!recorded.empty() && is_same_or_inside(location, recorded)))) {
             continue;
         }
-        if (std::find(names.begin(), names.end(), program.name) == names.end()) {
-            names.push_back(program.name);
+        if (std::find(names.begin(), names.end(), other.name) == names.end()) {
+            names.push_back(other.name);
         }
     }
     std::sort(names.begin(), names.end());

@@ -21,6 +21,9 @@ struct RegistryTarget {
 
 struct ForcePlan {
     std::optional<std::string> folder; // canonical install folder, display form (no "\\?\")
+    // The install folder as registered, with the folder target: what the checked removal is given,
+    // so it judges the path as given and not only a form resolved in advance.
+    std::optional<std::string> recorded_folder;
     std::optional<RegistryTarget> registry;
     std::vector<std::string> notes; // in the order they were added
 };
@@ -49,9 +52,12 @@ ForcePlanOutcome build_force_plan(const inventory::InstalledProgram& program, bo
                                   bool deleteRegistry, const std::vector<inventory::InstalledProgram>& all,
                                   const PlanEnvironment& environment);
 
-// Names of the programs installed strictly below the folder, each once, sorted by bytes. The folder's
-// own program and others registered with the very same folder are not among them.
-std::vector<std::string> shared_programs(std::string_view folder,
+// Names of the other programs registered with the folder or below it, each once, sorted by bytes:
+// deleting the folder deletes them too. `folder` is the canonical folder in display form, `recorded`
+// the location as the program registered it; a location is compared with both. The program itself
+// (by id) is not among them.
+std::vector<std::string> shared_programs(const inventory::InstalledProgram& program, std::string_view folder,
+                                         std::string_view recorded,
                                          const std::vector<inventory::InstalledProgram>& all);
 
 } // namespace pimbel::force

@@ -122,7 +122,7 @@ ForcePreview preview_force_uninstall(const inventory::InstalledProgram& program,
     if (plan.folder) {
         preview.dir = *plan.folder;
         preview.processes = list_processes_in(*plan.folder).processes;
-        preview.shared = shared_programs(*plan.folder, all);
+        preview.shared = shared_programs(program, *plan.folder, plan.recorded_folder.value_or(""), all);
     }
     if (plan.registry) {
         preview.registryKey = inventory::uninstall_key_display(plan.registry->tag, plan.registry->subkey);
@@ -148,7 +148,8 @@ ForceResult force_uninstall(const inventory::InstalledProgram& program,
     }
     if (plan.folder) {
         result.dir = *plan.folder;
-        const FolderDeletion folder = delete_install_folder(*plan.folder);
+        // The checked removal judges the path as registered, not only the form it resolved to.
+        const FolderDeletion folder = delete_install_folder(plan.recorded_folder.value_or(*plan.folder));
         result.dirRemoved = folder.removed;
         result.dirError = folder.error;
         result.freedKb = folder.freedKb;

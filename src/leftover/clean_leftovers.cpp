@@ -62,7 +62,7 @@ void clean_file_system(CleanResult& result) {
         result.error = removal.error;
         return;
     case force::RemovalStatus::failed:
-        result.error = failure_text(removal.code);
+        result.error = "删除失败：" + removal.error;
         return;
     }
 }

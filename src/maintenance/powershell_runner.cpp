@@ -8,8 +8,8 @@
 #include "core/text.h"
 #include "platform/captured_run.h"
 #include "platform/system_error.h"
+#include "platform/system_programs.h"
 #include "platform/wide.h"
-#include "uninstall/program_launch.h"
 
 namespace pimbel::maintenance {
 
@@ -30,9 +30,11 @@ PowerShellRun ended(PowerShellRun::Ending ending, std::string error = {}) {
 } // namespace
 
 PowerShellRun run_powershell(const std::string& script, std::chrono::milliseconds limit) {
-    const auto program = uninstall::resolve_program("powershell");
+    // Always Windows' own copy, by its full path: a "powershell.exe" beside a copy of this program in
+    // a download folder would otherwise run with its rights.
+    const auto program = platform::powershell_program();
     if (!program) {
-        return ended(PowerShellRun::Ending::start_failed, platform::system_error_text(ERROR_FILE_NOT_FOUND));
+        return ended(PowerShellRun::Ending::start_failed, platform::system_error_text(program.error()));
     }
     platform::ProcessStart start;
     start.application = *program;

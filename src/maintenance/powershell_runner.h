@@ -11,8 +11,8 @@
 namespace pimbel::maintenance {
 
 // After the limit the caller stops waiting: PowerShell is left to finish, and the thread collecting
-// its outputs ends with it, then frees what it holds. Found like any bare program name, except that
-// the current folder is never searched.
+// its outputs ends with it, then frees what it holds. PowerShell is Windows' own, started by its full
+// path below the system folder; a copy that is missing fails to start.
 PowerShellRun run_powershell(const std::string& script, std::chrono::milliseconds limit);
 
 } // namespace pimbel::maintenance

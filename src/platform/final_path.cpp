@@ -16,6 +16,35 @@ Result<std::wstring> handle_final_path(HANDLE handle) {
     });
 }
 
+Result<std::string> full_path_as_given(std::string_view path) {
+    if (path.find('\0') != std::string_view::npos || !core::is_fully_qualified(path)) {
+        return Failure{ERROR_INVALID_NAME};
+    }
+    const std::wstring wide = to_wide(path);
+    auto full = read_sized<std::wstring>(512, [&wide](std::wstring& buffer) {
+        return length_answer(
+            GetFullPathNameW(wide.c_str(), static_cast<DWORD>(buffer.size()), buffer.data(), nullptr),
+            buffer.size());
+    });
+    if (!full) {
+        return Failure{full.error()};
+    }
+    // Only short names hold a tilde; the long form reads each name from its folder, never through a
+    // link's target, and is skipped where a name does not exist.
+    if (full->find(L'~') != std::wstring::npos) {
+        const std::wstring& shortened = *full;
+        auto long_form = read_sized<std::wstring>(shortened.size() + 1, [&shortened](std::wstring& buffer) {
+            return length_answer(
+                GetLongPathNameW(shortened.c_str(), buffer.data(), static_cast<DWORD>(buffer.size())),
+                buffer.size());
+        });
+        if (long_form) {
+            return from_wide(*long_form);
+        }
+    }
+    return from_wide(*full);
+}
+
 Result<std::string> canonical_path(std::string_view path) {
     if (path.find('\0') != std::string_view::npos || !core::is_fully_qualified(path)) {
         return Failure{ERROR_INVALID_NAME};

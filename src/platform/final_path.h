@@ -17,6 +17,12 @@ namespace pimbel::platform {
 // which would name whatever the current folder happens to be.
 Result<std::string> canonical_path(std::string_view path);
 
+// The path as given, made full the way the system reads it ("." and ".." and trailing dots and
+// blanks removed, short names written long where they exist) but with links left as they are:
+// "C:\Windows\Installer" stays itself even when it is a junction to another drive. Refused like
+// canonical_path for a NUL or a path that is not fully qualified.
+Result<std::string> full_path_as_given(std::string_view path);
+
 // The final path of an open handle.
 Result<std::wstring> handle_final_path(HANDLE handle);
 

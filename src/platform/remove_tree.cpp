@@ -4,6 +4,7 @@
 
 #include <winternl.h>
 
+#include <optional>
 #include <vector>
 
 #include "platform/final_path.h"
@@ -117,8 +118,26 @@ bool set_attributes(HANDLE handle, DWORD attributes) {
     return SetFileInformationByHandle(handle, FileBasicInfo, &basic, sizeof basic) != 0;
 }
 
+// An application-defined code (bit 29 set, which no system code has): a read-only file with more
+// than one name, which cannot lose only this name without losing its attribute.
+constexpr DWORD read_only_linked_file = 0x20000000 | ERROR_ACCESS_DENIED;
+
+// FileDispositionInfoEx, by its published value: MinGW's headers hide the name behind a version
+// test that no _WIN32_WINNT value meets.
+constexpr auto disposition_info_ex = static_cast<FILE_INFO_BY_HANDLE_CLASS>(21);
+
+std::optional<DWORD> link_count(HANDLE handle) {
+    FILE_STANDARD_INFO info{};
+    if (!GetFileInformationByHandleEx(handle, FileStandardInfo, &info, sizeof info)) {
+        return std::nullopt;
+    }
+    return info.NumberOfLinks;
+}
+
 // Marks an open entry for deletion; it goes when its handle closes. A read-only entry loses that
-// attribute for a second attempt and gets it back when the deletion still fails.
+// attribute for a second attempt and gets it back when the deletion still fails. Attributes belong
+// to the file, not to the name: a file with other names (hard links) is never changed, only this
+// name is removed where the system can ignore the attribute, and otherwise it stays.
 DWORD delete_open_entry(HANDLE handle, DWORD attributes) {
     FILE_DISPOSITION_INFO disposition{TRUE};
     if (SetFileInformationByHandle(handle, FileDispositionInfo, &disposition, sizeof disposition)) {
@@ -126,8 +145,18 @@ DWORD delete_open_entry(HANDLE handle, DWORD attributes) {
     }
     const DWORD error = last_error_code();
     const DWORD kept = attributes & settable_attributes;
-    if (error != ERROR_ACCESS_DENIED || (kept & FILE_ATTRIBUTE_READONLY) == 0 ||
-        !set_attributes(handle, kept & ~FILE_ATTRIBUTE_READONLY)) {
+    if (error != ERROR_ACCESS_DENIED || (kept & FILE_ATTRIBUTE_READONLY) == 0) {
+        return error;
+    }
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0 && link_count(handle).value_or(2) > 1) {
+        FILE_DISPOSITION_INFO_EX name_only{FILE_DISPOSITION_FLAG_DELETE |
+                                           FILE_DISPOSITION_FLAG_IGNORE_READONLY_ATTRIBUTE};
+        if (SetFileInformationByHandle(handle, disposition_info_ex, &name_only, sizeof name_only)) {
+            return ERROR_SUCCESS;
+        }
+        return read_only_linked_file;
+    }
+    if (!set_attributes(handle, kept & ~FILE_ATTRIBUTE_READONLY)) {
         return error;
     }
     if (SetFileInformationByHandle(handle, FileDispositionInfo, &disposition, sizeof disposition)) {
@@ -136,6 +165,14 @@ DWORD delete_open_entry(HANDLE handle, DWORD attributes) {
     const DWORD retry_error = last_error_code();
     set_attributes(handle, kept);
     return retry_error;
+}
+
+SystemError removal_error(DWORD code) {
+    if (code == read_only_linked_file) {
+        return {ERROR_ACCESS_DENIED,
+                "只读文件还有其他硬链接名称，清除只读属性会让这些名称也变为可写，已保留该文件"};
+    }
+    return system_error(code);
 }
 
 struct DirEntry {
@@ -318,7 +355,7 @@ Result<void, SystemError> RemovalTarget::remove() {
     if (code == ERROR_SUCCESS) {
         return {};
     }
-    return Failure{system_error(code)};
+    return Failure{removal_error(code)};
 }
 
 } // namespace pimbel::platform

@@ -38,7 +38,9 @@ public:
     // link, or a name swapped) is left in place with ERROR_NOT_SUPPORTED, as is a link that cannot be
     // opened as itself (a system that resolves links on every open) and an object whose recorded
     // path no longer leads to it. Read-only entries lose that attribute when it stands in the way
-    // (and get it back when they still cannot be deleted).
+    // (and get it back when they still cannot be deleted), except a file with other names (hard
+    // links), whose attribute is theirs too: only its name goes where the system can ignore the
+    // attribute, and otherwise it stays with its own error text.
     Result<void, SystemError> remove();
 
 private:

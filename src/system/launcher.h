@@ -14,8 +14,10 @@ class Launcher {
 public:
     virtual ~Launcher() = default;
 
-    // Starts a program without waiting for it; fails with the system error code when it cannot start.
-    virtual platform::Result<void> start_process(const std::string& command_line) = 0;
+    // Starts the program at `application` (a full path, never searched for) with that command line,
+    // without waiting for it; fails with the system error code when it cannot start.
+    virtual platform::Result<void> start_process(const std::string& application,
+                                                 const std::string& command_line) = 0;
 
     // ShellExecuteW with no window, parameters or folder and SW_SHOWNORMAL; its answer, where 32 or
     // less is a failure code.

@@ -3,6 +3,7 @@
 #include "core/command_error.h"
 #include "platform/file_status.h"
 #include "platform/system_error.h"
+#include "platform/system_programs.h"
 #include "platform/wide.h"
 #include "system/commands.h"
 #include "system/shell_rules.h"
@@ -11,8 +12,16 @@ namespace pimbel::system {
 
 namespace {
 
+// Windows' own Explorer by its full path: an "explorer.exe" planted beside this program must not run.
 void start_explorer(const std::string& argument, Launcher& launcher) {
-    if (const auto started = launcher.start_process(explorer_command_line(argument)); !started) {
+    const auto explorer = platform::explorer_program();
+    if (!explorer) {
+        throw core::CommandError(platform::system_error_text(explorer.error()));
+    }
+    const std::string application = platform::from_wide(*explorer);
+    if (const auto started =
+            launcher.start_process(application, explorer_command_line(application, argument));
+        !started) {
         throw core::CommandError(platform::system_error_text(started.error()));
     }
 }

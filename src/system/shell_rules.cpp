@@ -17,8 +17,8 @@ bool is_web_url(std::string_view url) {
     return true;
 }
 
-std::string explorer_command_line(std::string_view argument) {
-    return "explorer " + core::quote_argument(argument);
+std::string explorer_command_line(std::string_view explorer, std::string_view argument) {
+    return core::quote_argument(explorer) + " " + core::quote_argument(argument);
 }
 
 std::string elevation_failure_text(std::int64_t code) {

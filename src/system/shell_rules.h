@@ -13,8 +13,8 @@ namespace pimbel::system {
 // browser's command line, where a quotation mark could end the link and start browser options.
 bool is_web_url(std::string_view url);
 
-// "explorer" and one argument, quoted as programs split their command lines.
-std::string explorer_command_line(std::string_view argument);
+// Explorer's full path and one argument, each quoted as programs split their command lines.
+std::string explorer_command_line(std::string_view explorer, std::string_view argument);
 
 // "提权未完成：{reason}（代码 {code}）".
 std::string elevation_failure_text(std::int64_t code);

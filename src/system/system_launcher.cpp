@@ -15,8 +15,11 @@ namespace {
 
 class SystemLauncher final : public Launcher {
 public:
-    platform::Result<void> start_process(const std::string& command_line) override {
+    platform::Result<void> start_process(const std::string& application,
+                                         const std::string& command_line) override {
         platform::ProcessStart start;
+        // Named in full: left empty, the system would search this program's folder first.
+        start.application = platform::to_wide(application);
         start.command_line = platform::to_wide(command_line);
         // Not waited for: the handles are only closed.
         const auto started = platform::start_process(start);

@@ -3,6 +3,7 @@
 #include "core/argument_quoting.h"
 #include "core/command_paths.h"
 #include "core/text.h"
+#include "core/windows_path.h"
 
 namespace pimbel::uninstall {
 
@@ -45,6 +46,35 @@ ParsedCommand split_command_line(std::string_view text) {
         }
     }
     return {std::string(text), {}};
+}
+
+UninstallCommand read_uninstall_command(std::string_view text, const FileExists& is_file) {
+    const bool quoted = text.starts_with('"') && text.find('"', 1) != std::string_view::npos;
+    if (quoted || !core::is_fully_qualified(text)) {
+        return {split_command_line(text), false, {}};
+    }
+    // Where white space starts: each is the end of a shorter candidate, tried from the longest.
+    std::vector<std::size_t> cuts;
+    bool after_space = true;
+    for (std::size_t pos = 0; pos < text.size();) {
+        const std::size_t start = pos;
+        const bool space = core::is_white_space(core::decode_utf8(text, pos));
+        if (space && !after_space) {
+            cuts.push_back(start);
+        }
+        after_space = space;
+    }
+    if (is_file(text)) {
+        return {{std::string(text), {}}, false, {}};
+    }
+    for (auto cut = cuts.rbegin(); cut != cuts.rend(); ++cut) {
+        const std::string_view program = text.substr(0, *cut);
+        if (is_file(program)) {
+            return {make(program, text.substr(*cut)), true, {}};
+        }
+    }
+    const auto exe_end = core::unquoted_exe_end(text);
+    return {{}, false, std::string(exe_end ? text.substr(0, *exe_end) : text)};
 }
 
 std::vector<std::string> split_arguments(std::string_view text) {

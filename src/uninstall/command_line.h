@@ -2,6 +2,7 @@
 // arguments, and quoting an argument list back into a Windows command line. Pure; never fails.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,6 +25,28 @@ std::optional<std::string> choose_uninstall_command(const inventory::InstalledPr
 
 // `text` is trimmed and not empty.
 ParsedCommand split_command_line(std::string_view text);
+
+// Whether a path names an existing file (a folder does not count). Injected, so the rule below
+// stays portable.
+using FileExists = std::function<bool(std::string_view path)>;
+
+// An uninstall command read for running.
+struct UninstallCommand {
+    ParsedCommand parsed;
+    // The program is an unquoted path cut at white space: it is run as it names a file, never with
+    // ".exe" added, since "C:\Tools\My" cut from "C:\Tools\My App\uninst.cmd" must never become
+    // a planted "C:\Tools\My.exe".
+    bool cut_at_space = false;
+    // Not empty: no prefix of an unquoted full path names a file; the program text to report.
+    std::string missing;
+};
+
+// A quoted command, or one that does not start with a full path ("MsiExec.exe /X{…}"), splits as
+// split_command_line does. An unquoted full path with white space in it ("C:\Program
+// Files\Telegram Desktop\uninstall.bat") runs the longest prefix ending at white space or at the
+// end that names an existing file, the whole text first; the rest are its arguments. When none does,
+// `missing` is what the ".exe" rule reads as the program, or the whole text.
+UninstallCommand read_uninstall_command(std::string_view text, const FileExists& is_file);
 
 // Quotes flip a flag and are dropped; white space outside quotes separates; no backslash escapes.
 std::vector<std::string> split_arguments(std::string_view text);

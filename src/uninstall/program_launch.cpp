@@ -1,11 +1,11 @@
 #include "uninstall/program_launch.h"
 
 #include "core/text.h"
+#include "core/windows_path.h"
 #include "platform/environment.h"
-#include "platform/module_path.h"
 #include "platform/process_start.h"
-#include "platform/sized_buffer.h"
 #include "platform/system_error.h"
+#include "platform/system_programs.h"
 #include "platform/wide.h"
 #include "uninstall/command_line.h"
 
@@ -21,41 +21,36 @@ bool is_separator(wchar_t c) {
     return c == L'\\' || c == L'/';
 }
 
-// Answers a folder from an API that takes a buffer and answers the length it needs; empty when the
-// call fails.
-template <typename Get> std::wstring folder_from(Get get) {
-    std::wstring buffer;
-    const auto written = platform::fill_sized(buffer, MAX_PATH, [&](std::wstring& b) {
-        return platform::length_answer(get(b.data(), static_cast<UINT>(b.size())), b.size());
-    });
-    if (!written) {
-        return {};
+// Programs of the system that uninstall commands name bare ("MsiExec.exe /X{…}"): only the system
+// folder's copy runs, whatever else holds a program of that name.
+constexpr std::wstring_view system_program_names[] = {L"msiexec.exe", L"rundll32.exe", L"cmd.exe",
+                                                      L"regsvr32.exe"};
+
+bool is_system_program_name(const std::wstring& name) {
+    std::wstring lower = name;
+    for (wchar_t& c : lower) {
+        if (c >= L'A' && c <= L'Z') {
+            c = static_cast<wchar_t>(c - L'A' + L'a');
+        }
     }
-    buffer.resize(*written);
-    return buffer;
-}
-
-std::wstring own_folder() {
-    const auto path = platform::executable_path();
-    if (!path) {
-        return {};
+    for (const std::wstring_view known : system_program_names) {
+        if (lower == known) {
+            return true;
+        }
     }
-    const std::size_t slash = path->find_last_of(L"\\/");
-    return slash == std::wstring::npos ? std::wstring() : path->substr(0, slash);
+    return false;
 }
 
-std::wstring system_folder() {
-    return folder_from([](wchar_t* b, UINT n) { return GetSystemDirectoryW(b, n); });
-}
-
-// The system's folders come before this program's own: a copy run from a download folder must not
-// run a planted "msiexec.exe" lying beside it.
+// The system folder, the Windows folder, then the fully qualified folders of PATH. Never this
+// program's own folder nor the current folder: a copy run from a download folder must not run a
+// planted "msiexec.exe" lying beside it or wherever it was started from.
 std::vector<std::wstring> search_folders() {
-    std::vector<std::wstring> folders = {
-        system_folder(),
-        folder_from([](wchar_t* b, UINT n) { return GetWindowsDirectoryW(b, n); }),
-        own_folder(),
-    };
+    std::vector<std::wstring> folders;
+    for (auto folder : {platform::system_folder(), platform::windows_folder()}) {
+        if (folder) {
+            folders.push_back(std::move(folder).value());
+        }
+    }
     if (const auto path = platform::get_environment_variable("PATH")) {
         const std::wstring list = platform::to_wide(*path);
         std::size_t start = 0;
@@ -66,7 +61,10 @@ std::vector<std::wstring> search_folders() {
             if (folder.size() >= 2 && folder.front() == L'"' && folder.back() == L'"') {
                 folder = folder.substr(1, folder.size() - 2);
             }
-            folders.push_back(std::move(folder));
+            // "." and other relative entries name the current folder.
+            if (core::is_fully_qualified(platform::from_wide(folder))) {
+                folders.push_back(std::move(folder));
+            }
             start = end + 1;
         }
     }
@@ -75,18 +73,26 @@ std::vector<std::wstring> search_folders() {
 
 } // namespace
 
-platform::Result<std::wstring, std::string> resolve_program(const std::string& program) {
+platform::Result<std::wstring, std::string> resolve_program(const std::string& program, ExeSuffix suffix) {
     const std::wstring wide = platform::to_wide(program);
     if (wide.empty() || is_separator(wide.back())) {
         return platform::Failure{"program path has no file name"};
     }
     if (wide.find_first_of(L"\\/") != std::wstring::npos) {
-        if (!core::ends_with_ascii_ci(program, ".exe") && exists(wide + L".exe")) {
+        if (suffix == ExeSuffix::allowed && !core::ends_with_ascii_ci(program, ".exe") &&
+            exists(wide + L".exe")) {
             return wide + L".exe";
         }
         return wide;
     }
     const std::wstring name = wide.find(L'.') == std::wstring::npos ? wide + L".exe" : wide;
+    if (is_system_program_name(name)) {
+        auto program = platform::system_program(name);
+        if (!program || !exists(*program)) {
+            return platform::Failure{"program not found"};
+        }
+        return std::move(program).value();
+    }
     for (const std::wstring& folder : search_folders()) {
         if (folder.empty()) {
             continue;
@@ -104,8 +110,9 @@ platform::Result<std::wstring, std::string> resolve_program(const std::string& p
     return platform::Failure{"program not found"};
 }
 
-LaunchResult launch_program(const std::string& program, const std::vector<std::string>& args, HANDLE job) {
-    const auto resolved = resolve_program(program);
+LaunchResult launch_program(const std::string& program, const std::vector<std::string>& args, HANDLE job,
+                            ExeSuffix suffix) {
+    const auto resolved = resolve_program(program, suffix);
     if (!resolved) {
         return platform::Failure{platform::SystemError{0, resolved.error()}};
     }
@@ -114,7 +121,11 @@ LaunchResult launch_program(const std::string& program, const std::vector<std::s
     if (is_batch_file(resolved_text)) {
         // Started for the system, a batch file would get its arguments through the interpreter
         // unquoted, where & | < > ^ start other commands.
-        start.application = system_folder() + L"\\cmd.exe";
+        auto interpreter = platform::system_program(L"cmd.exe");
+        if (!interpreter) {
+            return platform::Failure{platform::system_error(interpreter.error())};
+        }
+        start.application = std::move(interpreter).value();
         auto line = build_batch_command_line(platform::from_wide(start.application), resolved_text, args);
         if (!line) {
             return platform::Failure{platform::SystemError{

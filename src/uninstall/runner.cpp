@@ -49,7 +49,11 @@ UninstallResult run_uninstaller(const std::string& command, const std::string& i
     if (text.empty()) {
         throw core::CommandError("卸载命令为空");
     }
-    const ParsedCommand parsed = split_command_line(text);
+    const UninstallCommand read = read_uninstall_command(text, platform::is_existing_file);
+    if (!read.missing.empty()) {
+        throw core::CommandError("卸载程序不存在：" + read.missing);
+    }
+    const ParsedCommand& parsed = read.parsed;
     if (parsed.program.find_first_of("\\/") != std::string::npos && !platform::path_exists(parsed.program)) {
         throw core::CommandError("卸载程序不存在：" + parsed.program);
     }
@@ -59,7 +63,8 @@ UninstallResult run_uninstaller(const std::string& command, const std::string& i
         throw core::CommandError("无法启动卸载程序：" + platform::system_error_text(job.error()));
     }
     const UninstallJob& held = *job;
-    const LaunchResult launched = launch_program(parsed.program, parsed.args, held.handle());
+    const LaunchResult launched = launch_program(parsed.program, parsed.args, held.handle(),
+                                                 read.cut_at_space ? ExeSuffix::never : ExeSuffix::allowed);
     if (!launched) {
         if (launched.error().code == elevation_required) {
             throw core::CommandError("该卸载程序需要管理员权限，请点击标题栏「以管理员身份重启」后重试。");

@@ -24,7 +24,9 @@ PolicyRoots bob_roots() {
              verbatim("C:\\Users\\Bob\\AppData\\Local"), verbatim("C:\\Users\\Bob\\AppData\\Roaming")},
             {verbatim("C:\\"), verbatim("D:\\")},
             {verbatim("C:\\Users\\Bob"), verbatim("C:\\Users\\Bob\\Desktop"),
-             verbatim("C:\\Users\\Bob\\Documents")}};
+             verbatim("C:\\Users\\Bob\\Documents")},
+            {},
+            {}};
 }
 
 std::string verdict_text(const PathVerdict& verdict) {
@@ -71,11 +73,70 @@ TEST(CheckCanonicalPath, DecidesEveryKindOfPath) {
         {"C:\\Program Files\\Vendor\\boot\\x", "「boot」属于系统目录，已拒绝操作"},
         {"D:\\Users", "「Users」属于系统/共享目录，已拒绝操作"},
         {"D:\\Users\\x", "「Users」下的用户目录不在允许范围内，已拒绝操作"},
+        // The folder's real name as well as the old misspelling that stored ignore lists hold.
+        {"C:\\Program Files\\NVIDIA Corporation", "「NVIDIA Corporation」属于系统/共享目录，已拒绝操作"},
+        {"D:\\NVIDA Corporation", "「NVIDA Corporation」属于系统/共享目录，已拒绝操作"},
+        {"C:\\Program Files\\NVIDIA Corporation\\PhysX", "pass"},
     };
     const PolicyRoots roots = bob_roots();
     for (const auto& c : cases) {
         EXPECT_EQ(verdict_text(check_canonical_path(verbatim(c.path), roots)), c.expected) << c.path;
     }
+}
+
+// Bob's roots with his Local folder moved to D:\Profile\Local through a junction: the system
+// records it at its old place, which resolves to the new one.
+PolicyRoots bob_roots_as_recorded() {
+    PolicyRoots roots = bob_roots();
+    roots.allowed[2] = verbatim("D:\\Profile\\Local");
+    roots.allowed_as_recorded = {"C:\\Program Files", "C:\\ProgramData", "C:\\Users\\Bob\\AppData\\Local",
+                                 "C:\\Users\\Bob\\AppData\\Roaming"};
+    roots.user_folders_as_recorded = {"C:\\Users\\Bob", "C:\\Users\\Bob\\Desktop",
+                                      "C:\\Users\\Bob\\Documents"};
+    return roots;
+}
+
+TEST(CheckPathForms, RefusesWhenEitherTheGivenOrTheResolvedFormIsRefused) {
+    struct Case {
+        std::string given;     // the full path as registered, links not resolved
+        std::string canonical; // where it leads, without its verbatim prefix
+        std::string expected;
+    };
+    const std::string windows = "「Windows」属于系统目录，已拒绝操作";
+    const std::vector<Case> cases = {
+        // A protected folder moved to another drive through a junction keeps its protection.
+        {"C:\\Windows\\Installer", "D:\\Moved\\Installer", windows},
+        {"C:\\Windows\\Installer\\{GUID}", "D:\\Moved\\Installer\\{GUID}", windows},
+        {"\\\\?\\C:\\Windows\\Installer", "D:\\Moved\\Installer", windows},
+        {"C:\\Program Files", "D:\\Apps", "「Program Files」属于系统/共享目录，已拒绝操作"},
+        {"C:\\ProgramData\\Microsoft\\Crypto", "D:\\Keys\\Crypto",
+         "ProgramData\\Microsoft 属于系统目录，已拒绝操作"},
+        {"C:\\Users\\Bob\\Documents\\Stuff", "D:\\Stuff", "「Users」下的用户目录不在允许范围内，已拒绝操作"},
+        {"D:\\a\\b\\c\\d\\e", "D:\\e", "路径层级过深（5 层），已拒绝操作"},
+        // The resolved form is judged first, as it always was.
+        {"D:\\Link", "C:\\Windows", "「Windows」属于系统/共享目录，已拒绝操作"},
+        {"D:\\Link\\x", "C:\\Windows\\x", windows},
+        // Links between allowed places, and names written in another case, pass.
+        {"D:\\Data\\App", "C:\\Program Files\\Vendor\\App", "pass"},
+        {"c:\\users\\bob\\appdata\\roaming\\vendor", "C:\\Users\\Bob\\AppData\\Roaming\\Vendor", "pass"},
+        {"C:\\Users\\Bob\\AppData\\Local\\Vendor\\App", "D:\\Profile\\Local\\Vendor\\App", "pass"},
+        {"\\\\?\\C:\\Users\\Bob\\AppData\\Local\\App", "D:\\Profile\\Local\\App", "pass"},
+        // A folder holding a user folder or an allowed root, by either name.
+        {"C:\\Users\\Bob\\AppData\\Local", "D:\\Profile\\Local", "「Local」属于系统/共享目录，已拒绝操作"},
+        {"D:\\Shortcut", "C:\\Users\\Bob\\Documents", "「Documents」属于系统/共享目录，已拒绝操作"},
+        {"c:\\users\\bob\\appdata\\local", "D:\\Profile\\Store", "「local」属于系统/共享目录，已拒绝操作"},
+    };
+    const PolicyRoots roots = bob_roots_as_recorded();
+    for (const auto& c : cases) {
+        EXPECT_EQ(verdict_text(check_path_forms(c.given, verbatim(c.canonical), roots)), c.expected)
+            << c.given << " -> " << c.canonical;
+    }
+    // Moved Documents: the recorded place is held by the folder above it even though it resolves
+    // elsewhere.
+    PolicyRoots moved = roots;
+    moved.user_folders_as_recorded.push_back("D:\\Data\\Docs");
+    EXPECT_EQ(verdict_text(check_given_form("d:\\data", moved)), "「data」包含用户或系统文件夹，已拒绝操作");
+    EXPECT_EQ(verdict_text(check_given_form("D:\\Data\\Docs2", moved)), "pass");
 }
 
 TEST(CheckCanonicalPath, RefusesRootsAndPathsWithoutParent) {
@@ -87,7 +148,7 @@ TEST(CheckCanonicalPath, RefusesRootsAndPathsWithoutParent) {
 
 TEST(CheckCanonicalPath, CountsDepthFromTheFirstContainingDriveOnly) {
     // With a nested drive root listed first, depth is counted from it; only that root is tried.
-    const PolicyRoots nested{{}, {verbatim("D:\\Mount"), verbatim("D:\\")}, {}};
+    const PolicyRoots nested{{}, {verbatim("D:\\Mount"), verbatim("D:\\")}, {}, {}, {}};
     EXPECT_EQ(verdict_text(check_canonical_path(verbatim("D:\\Mount\\a\\b\\c\\d"), nested)), "pass");
     EXPECT_EQ(verdict_text(check_canonical_path(verbatim("D:\\Mount\\a\\b\\c\\d\\e"), nested)),
               "路径层级过深（5 层），已拒绝操作");
@@ -98,7 +159,7 @@ TEST(CheckCanonicalPath, CountsDepthFromTheFirstContainingDriveOnly) {
 TEST(CheckCanonicalPath, UnusableRootsAllowNothing) {
     // An empty root must not contain every path, and a root never contains itself: it is refused as
     // holding an allowed root.
-    const PolicyRoots odd{{"", verbatim("D:\\App")}, {}, {}};
+    const PolicyRoots odd{{"", verbatim("D:\\App")}, {}, {}, {}, {}};
     EXPECT_EQ(verdict_text(check_canonical_path(verbatim("C:\\Vendor\\App"), odd)), out_of_scope);
     EXPECT_EQ(verdict_text(check_canonical_path(verbatim("D:\\App"), odd)),
               "「App」包含用户或系统文件夹，已拒绝操作");
@@ -140,6 +201,8 @@ TEST(CheckCanonicalPath, DriveAndShareRootsAreNoAllowedRoots) {
     // %ProgramData% set to "C:\" must not make all of drive C: an allowed root.
     const PolicyRoots roots{{verbatim("C:\\"), "\\\\?\\UNC\\server\\share", verbatim("C:\\Program Files")},
                             {verbatim("C:\\")},
+                            {},
+                            {},
                             {}};
     EXPECT_EQ(verdict_text(check_canonical_path(verbatim("C:\\Users\\Bob\\Desktop\\App"), roots)),
               "「Users」下的用户目录不在允许范围内，已拒绝操作");

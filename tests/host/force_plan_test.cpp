@@ -190,10 +190,11 @@ TEST(ForcePlan, WithoutItsOwnPathTheSelfTestIsSkipped) {
     EXPECT_EQ(outcome.plan.folder, "C:\\Tools\\Pimbel");
 }
 
-TEST(SharedPrograms, CountOnlyProgramsStrictlyBelowTheFolder) {
+TEST(SharedPrograms, CountEveryOtherProgramInOrBelowTheFolder) {
     std::vector<InstalledProgram> all = {
         program("hklm64:App", "App", app_folder),
-        program("hklm32:App", "App (32 位)", app_folder + "\\"), // the same folder is not shared
+        // Another entry with the very same folder loses it too, whatever its name.
+        program("hklm32:App", "App (32 位)", app_folder + "\\"),
     };
     for (const std::string name : {"Gamma", "Alpha", "Eta", "Beta", "Delta", "Epsilon"}) {
         all.push_back(program("hklm64:" + name, name, "\"" + app_folder + "\\Plugins\\" + name + "\""));
@@ -203,25 +204,39 @@ TEST(SharedPrograms, CountOnlyProgramsStrictlyBelowTheFolder) {
     all.push_back(program("hkcu:Empty", "Empty", "  "));
     all.push_back(program("hkcu:Upper", "Upper", "C:\\PROGRAM FILES\\vendor\\app\\x")); // case is no matter
 
-    const std::vector<std::string> expected = {"Alpha", "Beta", "Delta", "Epsilon", "Eta", "Gamma", "Upper"};
-    EXPECT_EQ(shared_programs(app_folder, all), expected);
-    EXPECT_TRUE(shared_programs(app_folder + "\\Plugins\\Alpha", all).empty());
+    const std::vector<std::string> expected = {"Alpha",   "App (32 位)", "Beta",  "Delta",
+                                               "Epsilon", "Eta",         "Gamma", "Upper"};
+    EXPECT_EQ(shared_programs(all[0], app_folder, app_folder, all), expected);
+    // The folder's own program is never listed; the 64-bit entry is listed for the 32-bit one.
+    EXPECT_EQ(shared_programs(all[1], app_folder, app_folder, all).front(), "Alpha");
+    EXPECT_EQ(shared_programs(all[1], app_folder, app_folder, all).at(1), "App");
+    EXPECT_EQ(shared_programs(all[2], app_folder + "\\Plugins\\Gamma", "", all), std::vector<std::string>{});
+
+    // A location is compared with the folder as registered as well as with its canonical form.
+    const std::vector<InstalledProgram> linked = {
+        program("hklm64:A", "A", "C:\\Apps\\Link"),
+        program("hklm64:B", "B", "c:\\apps\\link\\b"),
+        program("hklm64:C", "C", "D:\\Target\\C"),
+    };
+    EXPECT_EQ(shared_programs(linked[0], "D:\\Target", "C:\\Apps\\Link", linked),
+              (std::vector<std::string>{"B", "C"}));
 
     FakeMachine machine;
     const ForcePlanOutcome outcome = build_force_plan(all[0], true, true, all, machine.environment());
     ASSERT_FALSE(outcome.refused()) << outcome.refusal;
     EXPECT_EQ(outcome.plan.notes,
               std::vector<std::string>{
-                  "注意：该目录同时是其他已安装程序的安装位置（Alpha、Beta、Delta、Epsilon、Eta 等 7 "
+                  "注意：该目录同时是其他已安装程序的安装位置（Alpha、App (32 位)、Beta、Delta、Epsilon 等 8 "
                   "个），删除后这些程序的条目可能失效"});
 
     // Five or fewer names are listed without a count.
     all.resize(4);
-    const ForcePlanOutcome two = build_force_plan(all[0], true, false, all, machine.environment());
-    const std::vector<std::string> notes = {
-        "注意：该目录同时是其他已安装程序的安装位置（Alpha、Gamma），删除后这些程序的条目可能失效",
-        "按你的选择未删除注册表卸载项"};
-    EXPECT_EQ(two.plan.notes, notes);
+    const ForcePlanOutcome three = build_force_plan(all[0], true, false, all, machine.environment());
+    const std::vector<std::string> notes = {"注意：该目录同时是其他已安装程序的安装位置（Alpha、App (32 "
+                                            "位)、Gamma），删除后这些程序的条目可能失效",
+                                            "按你的选择未删除注册表卸载项"};
+    EXPECT_EQ(three.plan.notes, notes);
+    EXPECT_EQ(three.plan.recorded_folder, app_folder);
 }
 
 TEST(SizeText, FormatsAtEveryBoundary) {

@@ -25,7 +25,7 @@ void expect_distinct_normalized_words(const std::array<std::string_view, N>& lis
 
 TEST(WordLists, HaveTheirExactSizesOfDistinctNormalisedWords) {
     expect_distinct_normalized_words(core::MATCH_STOP_WORDS, 63);
-    expect_distinct_normalized_words(core::PROTECTED_DIR_NAMES, 54);
+    expect_distinct_normalized_words(core::PROTECTED_DIR_NAMES, 55);
     expect_distinct_normalized_words(core::REGISTRY_SKIP_NAMES, 12);
 }
 
@@ -36,8 +36,9 @@ TEST(WordLists, KeepTheirOrderAndHistoricSpellings) {
     EXPECT_EQ(core::PROTECTED_DIR_NAMES[47], "nvidacorporation");
     EXPECT_EQ(core::PROTECTED_DIR_NAMES.back(), "pimbeluninstaller");
     EXPECT_EQ(core::REGISTRY_SKIP_NAMES.back(), "pimbeluninstaller");
+    EXPECT_EQ(core::PROTECTED_DIR_NAMES[48], "nvidiacorporation");
     EXPECT_TRUE(core::is_protected_dir_name("nvidacorporation"));
-    EXPECT_FALSE(core::is_protected_dir_name("nvidiacorporation"));
+    EXPECT_TRUE(core::is_protected_dir_name("nvidiacorporation"));
     EXPECT_TRUE(core::is_stop_word("unins000"));
     EXPECT_FALSE(core::is_stop_word("uninstalltool"));
     EXPECT_TRUE(core::is_registry_skip_name("wow6432node"));

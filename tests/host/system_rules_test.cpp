@@ -68,25 +68,30 @@ TEST(WebUrl, OnlyLowerCaseHttpAndHttpsLinksInOnePiece) {
     }
 }
 
-TEST(ExplorerCommandLine, OneArgumentQuotedOnlyWhenNeeded) {
+TEST(ExplorerCommandLine, FullPathAndOneArgumentQuotedOnlyWhenNeeded) {
     struct Case {
         const char* argument;
         const char* line;
     };
     const std::vector<Case> cases = {
-        {"C:\\Apps", "explorer C:\\Apps"},
-        {"C:\\Program Files\\App", "explorer \"C:\\Program Files\\App\""},
-        {"/select,C:\\Program Files\\a.exe", "explorer \"/select,C:\\Program Files\\a.exe\""},
-        {"/select,C:\\a.exe", "explorer /select,C:\\a.exe"},
-        {"C:\\Program Files\\", "explorer \"C:\\Program Files\\\\\""}, // the closing quote stays a quote
-        {"a\tb", "explorer \"a\tb\""},
-        {"a \"b\\\"", "explorer \"a \\\"b\\\\\\\"\""},
-        {"", "explorer \"\""},
-        {"C:\\微 信", "explorer \"C:\\微 信\""},
+        {"C:\\Apps", "C:\\Windows\\explorer.exe C:\\Apps"},
+        {"C:\\Program Files\\App", "C:\\Windows\\explorer.exe \"C:\\Program Files\\App\""},
+        {"/select,C:\\Program Files\\a.exe",
+         "C:\\Windows\\explorer.exe \"/select,C:\\Program Files\\a.exe\""},
+        {"/select,C:\\a.exe", "C:\\Windows\\explorer.exe /select,C:\\a.exe"},
+        {"C:\\Program Files\\",
+         "C:\\Windows\\explorer.exe \"C:\\Program Files\\\\\""}, // the closing quote stays
+        {"a\tb", "C:\\Windows\\explorer.exe \"a\tb\""},
+        {"a \"b\\\"", "C:\\Windows\\explorer.exe \"a \\\"b\\\\\\\"\""},
+        {"", "C:\\Windows\\explorer.exe \"\""},
+        {"C:\\微 信", "C:\\Windows\\explorer.exe \"C:\\微 信\""},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(explorer_command_line(c.argument), c.line) << c.argument;
+        EXPECT_EQ(explorer_command_line("C:\\Windows\\explorer.exe", c.argument), c.line) << c.argument;
     }
+    // A Windows folder with a blank is quoted as one program path.
+    EXPECT_EQ(explorer_command_line("D:\\Win Dows\\explorer.exe", "C:\\Apps"),
+              "\"D:\\Win Dows\\explorer.exe\" C:\\Apps");
 }
 
 TEST(ShellTexts, FailureCodes) {

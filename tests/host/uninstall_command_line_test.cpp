@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <random>
+#include <set>
 #include <utility>
 #include <variant>
 
@@ -45,6 +46,81 @@ TEST(SplitCommandLine, Examples) {
         const ParsedCommand parsed = split_command_line(c.text);
         EXPECT_EQ(parsed.program, c.program) << c.text;
         EXPECT_EQ(parsed.args, c.args) << c.text;
+    }
+}
+
+TEST(ReadUninstallCommand, UnquotedFullPathsRunTheLongestPrefixThatNamesAFile) {
+    // Files on a small machine; "C:\Tools\My" is a folder, and a planted "C:\Tools\My.exe" exists.
+    const std::set<std::string> files = {
+        "C:\\Program Files\\Telegram Desktop\\uninstall.bat",
+        "C:\\Tools\\My App\\uninst.cmd",
+        "C:\\Tools\\My.exe",
+        "C:\\Tools\\Foo.exe Bar\\uninst.exe",
+        "C:\\Tools\\Foo.exe",
+        "C:\\App\\uninst.exe",
+        "C:\\App\\my.exe.config.exe",
+        "C:\\Apps\\A B\\un",
+        "C:\\Apps\\A",
+        "\\\\server\\share\\My Tool\\remove.exe",
+    };
+    std::vector<std::string> asked;
+    const FileExists is_file = [&](std::string_view path) {
+        asked.emplace_back(path);
+        return files.contains(std::string(path));
+    };
+    struct Case {
+        const char* text;
+        const char* program;
+        Args args;
+        bool cut;
+    };
+    const Case cases[] = {
+        {"C:\\Program Files\\Telegram Desktop\\uninstall.bat",
+         "C:\\Program Files\\Telegram Desktop\\uninstall.bat",
+         {},
+         false},
+        {"C:\\Tools\\My App\\uninst.cmd /x", "C:\\Tools\\My App\\uninst.cmd", {"/x"}, true},
+        // The longest prefix wins over an earlier ".exe" followed by a blank.
+        {"C:\\Tools\\Foo.exe Bar\\uninst.exe /S", "C:\\Tools\\Foo.exe Bar\\uninst.exe", {"/S"}, true},
+        {"C:\\App\\uninst.exe  /D=\"C:\\Program Files\\App\"",
+         "C:\\App\\uninst.exe",
+         {"/D=C:\\Program Files\\App"},
+         true},
+        {"C:\\App\\my.exe.config.exe /x", "C:\\App\\my.exe.config.exe", {"/x"}, true},
+        {"C:\\Apps\\A B\\un\t/q\u3000/r", "C:\\Apps\\A B\\un", {"/q", "/r"}, true},
+        {"\\\\server\\share\\My Tool\\remove.exe /u", "\\\\server\\share\\My Tool\\remove.exe", {"/u"}, true},
+        // Quoted commands and bare names keep their own rules, and nothing is asked about them.
+        {"\"C:\\Tools\\My\" /x", "C:\\Tools\\My", {"/x"}, false},
+        {"MsiExec.exe /X{1234}", "MsiExec.exe", {"/X{1234}"}, false},
+        {"uninst /S", "uninst", {"/S"}, false},
+    };
+    for (const Case& c : cases) {
+        const UninstallCommand read = read_uninstall_command(c.text, is_file);
+        EXPECT_EQ(read.missing, "") << c.text;
+        EXPECT_EQ(read.parsed.program, c.program) << c.text;
+        EXPECT_EQ(read.parsed.args, c.args) << c.text;
+        EXPECT_EQ(read.cut_at_space, c.cut) << c.text;
+    }
+    asked.clear();
+    read_uninstall_command("\"C:\\Tools\\My\" /x", is_file);
+    read_uninstall_command("MsiExec.exe /X{1234}", is_file);
+    EXPECT_TRUE(asked.empty());
+
+    // The whole text first, then each prefix ending at white space, longest first.
+    read_uninstall_command("C:\\Gone\\a b  c", is_file);
+    EXPECT_EQ(asked, (std::vector<std::string>{"C:\\Gone\\a b  c", "C:\\Gone\\a b", "C:\\Gone\\a"}));
+
+    // No prefix names a file: nothing runs, and the text says what was looked for.
+    const std::pair<const char*, const char*> missing[] = {
+        {"C:\\Tools\\Gone App\\uninst.cmd /x", "C:\\Tools\\Gone App\\uninst.cmd /x"},
+        {"C:\\Missing\\un.exe /S", "C:\\Missing\\un.exe"},
+        {"C:\\App\\remove", "C:\\App\\remove"},
+        {"C:\\Tools\\My", "C:\\Tools\\My"}, // a folder is no program
+    };
+    for (const auto& [text, reported] : missing) {
+        const UninstallCommand read = read_uninstall_command(text, is_file);
+        EXPECT_EQ(read.missing, reported) << text;
+        EXPECT_EQ(read.parsed.program, "") << text;
     }
 }
 

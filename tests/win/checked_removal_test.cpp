@@ -163,6 +163,63 @@ TEST_F(CheckedRemovalTest, RefusesBeforeTouchingAnything) {
     EXPECT_EQ(remove(tree + L"\\missing\\deeper").status, RemovalStatus::missing);
 }
 
+// A protected name that is a link to an allowed place (a system folder moved to another drive) is
+// judged as given too: neither the link nor anything reached through it goes.
+TEST_F(CheckedRemovalTest, AProtectedNameReachedThroughALinkKeepsItsProtection) {
+    const std::wstring link = L"C:\\windows\\PimbelMovedCache";
+    remove_test_tree(link);
+    make_symlink(link, outside);
+    // The target alone is an allowed place: depth 1 on a fixed drive.
+    ASSERT_TRUE(force::check_deletable_path(platform::from_wide(outside) + "\\sub").passed());
+    for (const std::wstring& path :
+         {link, link + L"\\sub", link + L"\\keep.txt", link + L"\\..\\PimbelMovedCache"}) {
+        const RemovalOutcome outcome = remove(path);
+        EXPECT_EQ(outcome.status, RemovalStatus::refused) << platform::from_wide(path);
+        EXPECT_EQ(outcome.error, "「windows」属于系统目录，已拒绝操作") << platform::from_wide(path);
+        EXPECT_EQ(force::check_deletable_path(platform::from_wide(path)).refusal(), outcome.error);
+    }
+    EXPECT_TRUE(exists(link));
+    expect_outside_intact();
+    remove_test_tree(link);
+}
+
+// Attributes belong to the file, not to one of its names: removing a read-only name must not leave
+// the file's other names writable.
+TEST_F(CheckedRemovalTest, AReadOnlyFileWithAnotherNameKeepsItsAttribute) {
+    const std::wstring other = outside + L"\\other name.txt";
+    for (const std::wstring& name : {tree + L"\\linked.txt", tree + L"\\sub\\linked too.txt"}) {
+        make_dirs(tree + L"\\sub");
+        write_file(name, "shared bytes");
+        DeleteFileW(other.c_str());
+        ASSERT_TRUE(CreateHardLinkW(other.c_str(), name.c_str(), nullptr));
+        ASSERT_TRUE(SetFileAttributesW(name.c_str(), FILE_ATTRIBUTE_READONLY));
+        ASSERT_EQ(GetFileAttributesW(other.c_str()) & FILE_ATTRIBUTE_READONLY,
+                  static_cast<DWORD>(FILE_ATTRIBUTE_READONLY));
+
+        // The file itself, then the folder holding it.
+        const RemovalOutcome outcome = remove(name.find(L"\\sub\\") == std::wstring::npos ? name : tree);
+        EXPECT_EQ(read_file(other), "shared bytes");
+        EXPECT_EQ(GetFileAttributesW(other.c_str()) & FILE_ATTRIBUTE_READONLY,
+                  static_cast<DWORD>(FILE_ATTRIBUTE_READONLY))
+            << platform::from_wide(name);
+        if (outcome.status == RemovalStatus::failed) {
+            // Where the system cannot remove a name while ignoring the attribute, the name stays.
+            EXPECT_EQ(outcome.code, static_cast<std::uint32_t>(ERROR_ACCESS_DENIED));
+            EXPECT_EQ(outcome.error,
+                      "只读文件还有其他硬链接名称，清除只读属性会让这些名称也变为可写，已保留该文件");
+            EXPECT_TRUE(exists(name));
+            EXPECT_EQ(GetFileAttributesW(name.c_str()) & FILE_ATTRIBUTE_READONLY,
+                      static_cast<DWORD>(FILE_ATTRIBUTE_READONLY));
+        } else {
+            EXPECT_EQ(outcome.status, RemovalStatus::removed) << outcome.error;
+            EXPECT_FALSE(exists(name));
+        }
+        SetFileAttributesW(name.c_str(), FILE_ATTRIBUTE_NORMAL);
+        SetFileAttributesW(other.c_str(), FILE_ATTRIBUTE_NORMAL);
+    }
+    expect_outside_intact();
+}
+
 // The folder passes the policy; then, before anything is deleted, the folder above it is replaced by
 // a link to a folder holding a user's files of the same names. Nothing of theirs may go.
 TEST_F(CheckedRemovalTest, ALinkSwappedInAboveTheFolderAfterTheCheckRedirectsNothing) {

@@ -111,11 +111,13 @@ TEST_F(DeletionPolicyTest, JudgesRealFoldersOnTheirCanonicalPaths) {
         {depth_base, "pass"},
         {depth_base + L"\\b\\c\\d", "pass"},
         {depth_base + L"\\b\\c\\d\\e", "路径层级过深（5 层），已拒绝操作"},
-        // "..", and links in both directions: only where the path ends up counts.
+        // "..", and links in both directions: a link is judged where it leads and by the name it was
+        // reached through, and refused when either is refused.
         {vendor + L"\\..\\..\\windows\\system32", "「system32」属于系统/共享目录，已拒绝操作"},
         {vendor + L"\\WinLink", "「windows」属于系统/共享目录，已拒绝操作"},
         {vendor + L"\\FontsLink", "「windows」属于系统目录，已拒绝操作"},
-        {depth_base + L"\\Windows\\AppLink", "pass"},
+        {depth_base + L"\\Windows\\AppLink", "「Windows」属于系统目录，已拒绝操作"},
+        {depth_base + L"\\Windows\\..\\b", "pass"}, // ".." is read as the system reads it
     };
     for (const auto& c : cases) {
         EXPECT_EQ(verdict_text(c.path), c.expected) << platform::from_wide(c.path);

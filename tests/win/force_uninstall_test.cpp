@@ -252,5 +252,74 @@ TEST_F(ForceUninstallTest, RefusesTheExecutablesOwnFolderAndRequestsWithNothingT
     sentinels.expect_intact();
 }
 
+// A system folder moved to another place and left behind as a link, as people do to save space: the
+// InstallLocation names the link, whose target no rule refuses. The given name keeps its protection.
+TEST_F(ForceUninstallTest, AFolderReachedThroughALinkKeepsTheProtectionOfItsGivenName) {
+    const std::wstring moved = vendor + L"\\Moved\\Installer";
+    // Not below the Windows folder, whose entries are refused as system components before any folder
+    // is judged.
+    const std::wstring link = L"C:\\ProgramData\\Microsoft\\PimbelInstaller";
+    remove_test_tree(link);
+    sentinels.file(moved + L"\\cache.msi", "a cached installer");
+    sentinels.file(moved + L"\\{GUID}\\patch.msp", "a cached patch");
+    make_symlink(link, moved);
+    seed_program(hklm64, L"Linked", link);
+    seed_program(hklm64, L"Below", link + L"\\{GUID}");
+
+    DevhostClient client;
+    list(client);
+    const std::string refusal = "ProgramData\\Microsoft 属于系统目录，已拒绝操作";
+    for (const std::string id : {"hklm64:Linked", "hklm64:Below"}) {
+        const Json preview = call(client, "preview_force_uninstall", {{"id", id}});
+        EXPECT_EQ(preview, Json({{"blocked", refusal},
+                                 {"dir", ""},
+                                 {"processes", Json::array()},
+                                 {"registryKey", ""},
+                                 {"shared", Json::array()},
+                                 {"notes", Json::array()}}))
+            << id;
+        const Json refused = client.call("force_uninstall", {{"id", id}});
+        EXPECT_EQ(refused["ok"], false) << id;
+        EXPECT_EQ(refused["error"], refusal) << id;
+    }
+    EXPECT_TRUE(exists(link));
+    EXPECT_NE(key_snapshot(hklm64.root, hklm64.path + L"\\Linked"), "(missing)");
+    sentinels.expect_intact();
+    remove_test_tree(link);
+}
+
+// An entry whose InstallLocation is another program's folder: the preview names the other program,
+// whichever of the two is removed.
+TEST_F(ForceUninstallTest, TwoEntriesSharingOneFolderNameEachOther) {
+    const std::wstring shared = vendor + L"\\Shared";
+    make_dirs(shared);
+    write_file(shared + L"\\a.txt", "a");
+    seed_program(hklm64, L"One", shared);
+    seed_program(hklm32, L"Two", shared + L"\\");
+    const std::string note =
+        "注意：该目录同时是其他已安装程序的安装位置（Pimbel {}），删除后这些程序的条目可能失效";
+    const auto note_for = [&](const std::string& name) {
+        std::string text = note;
+        text.replace(text.find("{}"), 2, name);
+        return text;
+    };
+
+    DevhostClient client;
+    list(client);
+    const Json one = call(client, "preview_force_uninstall", {{"id", "hklm64:One"}});
+    EXPECT_EQ(one["dir"], utf8(shared));
+    EXPECT_EQ(one["shared"], Json::array({"Pimbel Two"}));
+    EXPECT_EQ(one["notes"], Json::array({note_for("Two")}));
+    const Json two = call(client, "preview_force_uninstall", {{"id", "hklm32:Two"}});
+    EXPECT_EQ(two["shared"], Json::array({"Pimbel One"}));
+    EXPECT_EQ(two["notes"], Json::array({note_for("One")}));
+
+    const Json result = call(client, "force_uninstall", {{"id", "hklm64:One"}});
+    EXPECT_EQ(result["ok"], true) << result.dump();
+    EXPECT_EQ(result["notes"], Json::array({note_for("Two")}));
+    EXPECT_FALSE(exists(shared));
+    sentinels.expect_intact();
+}
+
 } // namespace
 } // namespace pimbel::testing

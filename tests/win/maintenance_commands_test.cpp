@@ -223,18 +223,13 @@ TEST_F(MaintenanceCommandsTest, EndpointRulesComeBeforePowerShell) {
 }
 
 TEST_F(MaintenanceCommandsTest, NoPowerShellFoundIsAStartFailure) {
-    devhost_.reset();
-    wchar_t saved[32767];
-    const DWORD length = GetEnvironmentVariableW(L"PATH", saved, 32767);
-    ASSERT_GT(length, 0u);
-    SetEnvironmentVariableW(L"PATH", L"C:\\nowhere");
-    devhost_.emplace();
-    SetEnvironmentVariableW(L"PATH", saved);
-    fake_.reply({});
-    const std::string got = restore({{"description", "d"}});
-    EXPECT_TRUE(got.starts_with("error: 无法启动 PowerShell：") && got.ends_with(" (os error 2)")) << got;
     set_endpoint("https://h.example/m.json");
+    fake_.reply({});
+    fake_.hide();
+    const std::string got = restore({{"description", "d"}});
     const std::string update = check_update();
+    fake_.unhide();
+    EXPECT_TRUE(got.starts_with("error: 无法启动 PowerShell：") && got.ends_with(" (os error 2)")) << got;
     EXPECT_TRUE(update.starts_with("error: 无法启动 PowerShell：")) << update;
     EXPECT_FALSE(fake_.ran());
 }

@@ -85,13 +85,22 @@ TEST_F(PowerShellRunnerTest, InvalidUtf8IsReplaced) {
     EXPECT_EQ(run.err, "\uFFFD(\uFFFD");
 }
 
-TEST_F(PowerShellRunnerTest, NoPowerShellOnTheSearchPathIsAStartFailure) {
+TEST_F(PowerShellRunnerTest, OnlyWindowsOwnPowerShellRunsWhateverPathSays) {
     wchar_t saved[32767];
     const DWORD length = GetEnvironmentVariableW(L"PATH", saved, 32767);
     ASSERT_GT(length, 0u);
-    // The system folders are still searched; PowerShell's own folder is not among them.
+    // PATH plays no part: the system folder's copy is started by its full path.
     SetEnvironmentVariableW(L"PATH", L"C:\\nowhere");
+    fake_.reply({"found", "", 0});
+    const PowerShellRun found = run_powershell("x", 20s);
+    EXPECT_EQ(found.ending, Ending::exited) << found.error;
+    EXPECT_EQ(found.out, "found");
+
+    // Without it, nothing else of that name is looked for.
+    fake_.forget();
+    fake_.hide();
     const PowerShellRun run = run_powershell("x", 20s);
+    fake_.unhide();
     SetEnvironmentVariableW(L"PATH", saved);
     EXPECT_EQ(run.ending, Ending::start_failed);
     EXPECT_TRUE(run.error.ends_with(" (os error 2)")) << run.error;

@@ -297,5 +297,55 @@ TEST_F(ProgramCommandsTest, KillBeforeUninstallEndsTheProgramsProcessesOnlyInAll
     stop(running);
 }
 
+// Unquoted commands with blanks, as real programs register them: the longest prefix that names a
+// file runs, never a planted program named by a shorter one with ".exe" added.
+TEST_F(ProgramCommandsTest, RunUninstallRunsUnquotedPathsWithBlanksAndNeverAPlantedPrefix) {
+    const std::wstring tools = root + L"\\Tools";
+    make_dirs(tools + L"\\My App");
+    make_dirs(tools + L"\\My");
+    ASSERT_TRUE(
+        CopyFileW((exe_folder() + L"\\fake_uninstaller.exe").c_str(), (tools + L"\\My.exe").c_str(), FALSE));
+    write_file(tools + L"\\My App\\uninst.cmd", "@echo script %1>\"%~dp0ran.txt\"\r\n@exit /b 4\r\n");
+    const std::wstring telegram = L"C:\\Program Files\\Pimbel Telegram Desktop";
+    remove_test_tree(telegram);
+    make_dirs(telegram);
+    write_file(telegram + L"\\uninstall.bat", "@echo telegram>\"%~dp0ran.txt\"\r\n@exit /b 0\r\n");
+    seed(L"Spaces", {{L"UninstallString", tools + L"\\My App\\uninst.cmd /x"}});
+    seed(L"Telegram", {{L"UninstallString", telegram + L"\\uninstall.bat"}});
+    seed(L"Gone", {{L"UninstallString", tools + L"\\Gone App\\uninst.cmd /x"}});
+    list_programs();
+
+    EXPECT_EQ(result("run_uninstall", {{"id", "hkcu:Spaces"}})["exitCode"], 4);
+    EXPECT_EQ(read_file(tools + L"\\My App\\ran.txt"), "script /x\r\n");
+    EXPECT_EQ(result("run_uninstall", {{"id", "hkcu:Telegram"}})["exitCode"], 0);
+    EXPECT_EQ(read_file(telegram + L"\\ran.txt"), "telegram\r\n");
+    EXPECT_EQ(error("run_uninstall", {{"id", "hkcu:Gone"}}),
+              "卸载程序不存在：" + platform::from_wide(tools) + "\\Gone App\\uninst.cmd /x");
+    // The planted program never ran.
+    EXPECT_FALSE(exists(root + L"\\fake.log"));
+    remove_test_tree(telegram);
+}
+
+// A system folder reached through a link is refused as given, so the kill step ends nothing there.
+TEST_F(ProgramCommandsTest, KillBeforeUninstallEndsNothingInAFolderReachedThroughAProtectedName) {
+    make_dirs(root + L"\\appdata\\PimbelUninstaller");
+    write_file(root + L"\\appdata\\PimbelUninstaller\\settings.json", R"({"killBeforeUninstall":true})");
+    const std::wstring link = L"C:\\windows\\PimbelMovedTool";
+    remove_test_tree(link);
+    make_dirs(root + L"\\moved");
+    make_symlink(link, root + L"\\moved");
+    Started running = start(link + L"\\runner.exe");
+    ASSERT_TRUE(running.process);
+    wait_until_listed(platform::from_wide(link), 1);
+    const std::wstring fake = L"\"" + exe_folder() + L"\\fake_uninstaller.exe\"";
+    seed(L"Moved", {{L"InstallLocation", link}, {L"UninstallString", fake}});
+    list_programs();
+
+    EXPECT_EQ(result("run_uninstall", {{"id", "hkcu:Moved"}})["killed"], Json::array());
+    EXPECT_FALSE(has_exited(running));
+    stop(running);
+    remove_test_tree(link);
+}
+
 } // namespace
 } // namespace pimbel::testing

@@ -377,7 +377,9 @@ TEST_F(StartupCommandsTest, OpenLocationSelectsAnExistingFullPathOnly) {
     write_file(target, "x");
     RecordingLauncher launcher;
     EXPECT_EQ(startup::open_startup_location(utf8(target), launcher), nullptr);
-    EXPECT_EQ(launcher.started, std::vector<std::string>{"explorer \"/select," + utf8(target) + "\""});
+    EXPECT_EQ(launcher.applications, std::vector<std::string>{"C:\\windows\\explorer.exe"});
+    EXPECT_EQ(launcher.started,
+              std::vector<std::string>{"C:\\windows\\explorer.exe \"/select," + utf8(target) + "\""});
 }
 
 } // namespace

@@ -72,7 +72,8 @@ TEST(SystemLauncherDeathTest, ExitEndsTheProcessWithStatusZeroAfterTheDelay) {
 }
 
 TEST(SystemLauncher, StartFailureAnswersTheSystemCode) {
-    const auto started = system_launcher().start_process("pimbel-no-such-program-anywhere.exe");
+    const auto started = system_launcher().start_process("C:\\windows\\pimbel-no-such-program.exe",
+                                                         "pimbel-no-such-program.exe");
     ASSERT_FALSE(started.ok());
     EXPECT_EQ(started.error(), static_cast<std::uint32_t>(ERROR_FILE_NOT_FOUND));
 }
@@ -204,6 +205,8 @@ TEST(OpenUrl, OnlyWebLinksReachTheShell) {
     EXPECT_EQ(error_of([&] { return open_url("https://example.com", launcher); }), "无法打开链接（代码 31）");
 }
 
+const std::string explorer = "C:\\windows\\explorer.exe";
+
 class ExplorerTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -233,7 +236,9 @@ TEST_F(ExplorerTest, OpenChecksThePathAndStartsExplorerOnIt) {
     EXPECT_TRUE(launcher.started.empty());
 
     EXPECT_EQ(open_in_explorer(folder, launcher), nullptr);
-    EXPECT_EQ(launcher.started, std::vector<std::string>{"explorer \"" + folder + "\""});
+    // Wine's own Explorer, by its full path below the Windows folder.
+    EXPECT_EQ(launcher.applications, std::vector<std::string>{explorer});
+    EXPECT_EQ(launcher.started, std::vector<std::string>{explorer + " \"" + folder + "\""});
 
     launcher.start_error = ERROR_ACCESS_DENIED;
     EXPECT_EQ(error_of([&] { return open_in_explorer(folder, launcher); }),
@@ -247,7 +252,8 @@ TEST_F(ExplorerTest, RevealSelectsTheItem) {
     EXPECT_TRUE(launcher.started.empty());
 
     EXPECT_EQ(reveal_in_explorer(file_text(), launcher), nullptr);
-    EXPECT_EQ(launcher.started, std::vector<std::string>{"explorer \"/select," + file_text() + "\""});
+    EXPECT_EQ(launcher.applications, std::vector<std::string>{explorer});
+    EXPECT_EQ(launcher.started, std::vector<std::string>{explorer + " \"/select," + file_text() + "\""});
 
     launcher.start_error = ERROR_FILE_NOT_FOUND;
     EXPECT_EQ(error_of([&] { return reveal_in_explorer(file_text(), launcher); }),

@@ -83,10 +83,10 @@ TEST(Launch, ResolvesBareNamesAndReportsFailures) {
     ASSERT_TRUE(msiexec.ok()) << msiexec.error();
     EXPECT_TRUE(platform::from_wide(*msiexec).ends_with("\\system32\\msiexec.exe"))
         << platform::from_wide(*msiexec);
-    // This program's own folder is searched after the system's folders.
+    // This program's own folder is never searched.
     const auto own = resolve_program("fake_uninstaller");
-    ASSERT_TRUE(own.ok());
-    EXPECT_EQ(*own, testing::exe_folder() + L"\\fake_uninstaller.exe");
+    ASSERT_FALSE(own.ok());
+    EXPECT_EQ(own.error(), "program not found");
 
     const std::pair<const char*, const char*> failures[] = {
         {"no-such-program-anywhere", "program not found"},
@@ -157,31 +157,63 @@ TEST(Launch, BatchFileReceivesEveryArgumentAsTextAndNoSignActs) {
     testing::remove_test_tree(folder);
 }
 
-TEST(Launch, BareNamesComeFromTheSystemFoldersBeforeThisProgramsFolder) {
-    // A planted "msiexec.exe" beside this program, as in a download folder.
-    const std::wstring planted = testing::exe_folder() + L"\\msiexec.exe";
+TEST(Launch, SystemProgramsComeOnlyFromTheSystemFolder) {
     testing::require_wine();
-    ASSERT_TRUE(
-        CopyFileW((testing::exe_folder() + L"\\fake_uninstaller.exe").c_str(), planted.c_str(), FALSE));
-    const std::wstring log = testing::exe_folder() + L"\\planted.log";
+    // Planted programs beside this program (as in a download folder), in the current folder and in a
+    // folder that PATH names first, relatively and in full.
+    const std::wstring current = L"C:\\pimbel-planted-current";
+    const std::wstring on_path = L"C:\\pimbel-planted-path";
+    testing::make_dirs(current);
+    testing::make_dirs(on_path);
+    const std::wstring fake = testing::exe_folder() + L"\\fake_uninstaller.exe";
+    std::vector<std::wstring> planted;
+    for (const std::wstring& folder : {testing::exe_folder(), current, on_path}) {
+        for (const wchar_t* name : {L"msiexec.exe", L"rundll32.exe", L"cmd.exe", L"planted-tool.exe"}) {
+            planted.push_back(folder + L"\\" + name);
+            ASSERT_TRUE(CopyFileW(fake.c_str(), planted.back().c_str(), FALSE));
+        }
+    }
+    const std::wstring log = L"C:\\pimbel-planted.log";
     DeleteFileW(log.c_str());
     SetEnvironmentVariableW(L"PIMBEL_FAKE_LOG", log.c_str());
+    wchar_t saved_path[32767];
+    GetEnvironmentVariableW(L"PATH", saved_path, 32767);
+    SetEnvironmentVariableW(L"PATH", (L".;pimbel-planted-path;" + std::wstring(saved_path)).c_str());
+    wchar_t saved_current[1024];
+    GetCurrentDirectoryW(1024, saved_current);
+    ASSERT_TRUE(SetCurrentDirectoryW(current.c_str()));
 
-    for (const char* name : {"msiexec", "MsiExec.exe"}) {
+    for (const char* name : {"msiexec", "MsiExec.exe", "RUNDLL32.EXE", "cmd"}) {
         const auto found = resolve_program(name);
         ASSERT_TRUE(found.ok()) << found.error();
-        EXPECT_TRUE(core::ends_with_ascii_ci(platform::from_wide(*found), "\\system32\\msiexec.exe"))
-            << platform::from_wide(*found);
+        const std::string path = platform::from_wide(*found);
+        EXPECT_TRUE(core::starts_with_ascii_ci(path, "C:\\windows\\system32\\")) << path;
     }
-    // The real one runs: an unknown product, quietly.
+    // A name the system does not have is not taken from the current folder or a relative PATH entry.
+    EXPECT_EQ(resolve_program("planted-tool").error(), "program not found");
+    SetEnvironmentVariableW(L"PATH", (on_path + L";" + saved_path).c_str());
+    EXPECT_EQ(resolve_program("planted-tool").value(), on_path + L"\\planted-tool.exe");
+
+    // The real one runs: an unknown product, quietly; and a batch file runs through the real
+    // interpreter.
     const LaunchResult launched =
         launch_program("MsiExec.exe", {"/x", "{6A1E0F4C-0000-4000-8000-00000000F1A7}", "/qn"});
     ASSERT_TRUE(launched.ok()) << launched.error().text;
     EXPECT_EQ(WaitForSingleObject(launched->get(), 60000), WAIT_OBJECT_0);
+    testing::write_file(current + L"\\un.bat", "@exit /b 5\r\n");
+    const LaunchResult batch = launch_program(platform::from_wide(current) + "\\un.bat", {"/S"});
+    ASSERT_TRUE(batch.ok()) << batch.error().text;
+    EXPECT_EQ(wait_exit(batch), 5u);
     EXPECT_FALSE(testing::exists(log));
 
+    SetCurrentDirectoryW(saved_current);
+    SetEnvironmentVariableW(L"PATH", saved_path);
     SetEnvironmentVariableW(L"PIMBEL_FAKE_LOG", nullptr);
-    DeleteFileW(planted.c_str());
+    for (const std::wstring& path : planted) {
+        DeleteFileW(path.c_str());
+    }
+    testing::remove_test_tree(current);
+    testing::remove_test_tree(on_path);
 }
 
 } // namespace

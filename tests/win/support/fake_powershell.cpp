@@ -28,7 +28,8 @@ void put(const std::wstring& folder, const wchar_t* name, std::string_view bytes
 
 FakePowerShell::FakePowerShell() {
     require_wine();
-    const std::wstring installed = system_folder() + L"\\WindowsPowerShell\\v1.0\\powershell.exe";
+    installed_ = system_folder() + L"\\WindowsPowerShell\\v1.0\\powershell.exe";
+    const std::wstring& installed = installed_;
     make_dirs(system_folder() + L"\\WindowsPowerShell\\v1.0");
     const std::wstring built = exe_folder() + L"\\fake_powershell.exe";
     // A run still sleeping from an earlier test holds the installed copy; it is the same file then.
@@ -42,6 +43,17 @@ FakePowerShell::FakePowerShell() {
     make_dirs(folder_);
     SetEnvironmentVariableW(L"PIMBEL_FAKE_POWERSHELL", folder_.c_str());
     reply({});
+}
+
+void FakePowerShell::hide() {
+    if (!MoveFileExW(installed_.c_str(), (installed_ + L".aside").c_str(), MOVEFILE_REPLACE_EXISTING)) {
+        std::fprintf(stderr, "cannot move the fake PowerShell aside (error %lu)\n", GetLastError());
+        std::abort();
+    }
+}
+
+void FakePowerShell::unhide() {
+    MoveFileExW((installed_ + L".aside").c_str(), installed_.c_str(), MOVEFILE_REPLACE_EXISTING);
 }
 
 FakePowerShell::~FakePowerShell() {

@@ -38,6 +38,10 @@ public:
     // Drops what the last run recorded.
     void forget();
 
+    // Moves the installed copy aside, so that Windows' PowerShell is missing, and puts it back.
+    void hide();
+    void unhide();
+
     // Whether a run has been recorded since the last forget().
     bool ran() const;
     // The arguments the last run received after its own path, as its C runtime split them.
@@ -47,6 +51,7 @@ public:
 
 private:
     std::wstring folder_;
+    std::wstring installed_;
 };
 
 } // namespace pimbel::testing

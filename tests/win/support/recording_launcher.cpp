@@ -2,7 +2,9 @@
 
 namespace pimbel::testing {
 
-platform::Result<void> RecordingLauncher::start_process(const std::string& command_line) {
+platform::Result<void> RecordingLauncher::start_process(const std::string& application,
+                                                        const std::string& command_line) {
+    applications.push_back(application);
     started.push_back(command_line);
     if (start_error) {
         return platform::Failure{*start_error};

@@ -15,14 +15,15 @@ namespace pimbel::testing {
 
 class RecordingLauncher final : public system::Launcher {
 public:
-    std::vector<std::string> started;
+    std::vector<std::string> applications; // the full program path of each start
+    std::vector<std::string> started;      // the command line of each start
     std::vector<std::pair<std::string, std::string>> executed;
     std::vector<std::chrono::milliseconds> exits;
     // Set: start_process fails with this system error code.
     std::optional<std::uint32_t> start_error;
     std::int64_t execute_answer = 42;
 
-    platform::Result<void> start_process(const std::string& command_line) override;
+    platform::Result<void> start_process(const std::string& application, const std::string& command_line) override;
     std::int64_t shell_execute(const std::string& verb, const std::string& file) override;
     void exit_process_after(std::chrono::milliseconds delay) override;
 };
