@@ -18,7 +18,9 @@ namespace pimbel::uninstall {
 UninstallResult run_uninstaller(const std::string& command, const std::string& install_location,
                                 bool kill_before, const std::string& program_id);
 
-// Picks the record's command and runs it.
+// Runs the record's plan (uninstall_plan.h): a Windows Installer product through the system's
+// msiexec.exe, one such job at a time and never while another installation runs. Windows
+// Installer's refusals fail with their own text; a pending restart is reported in the answer.
 UninstallResult run_uninstall(const inventory::InstalledProgram& record, bool prefer_quiet, bool kill_before);
 
 // The run_uninstall command body: the quiet command only when asked, the program's processes ended
