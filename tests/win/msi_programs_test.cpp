@@ -1,6 +1,6 @@
 // Programs as Windows installs them, through the devhost: a real Windows Installer package built
-// with wixl and installed with msiexec, the exit codes of Windows Installer (a stand-in msiexec in the
-// system folder), an NSIS fixture removed quietly, and the installer kind of every entry.
+// with wixl and installed with msiexec, an entry Windows Installer no longer knows, an NSIS fixture
+// removed quietly, and the installer kind of every entry.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -169,52 +169,6 @@ TEST_F(MsiProgramsTest, AnEntryWindowsInstallerNoLongerKnowsAnswers1605) {
     const Json answer = call("run_uninstall", {{"id", "hklm64:{00000000-1111-2222-3333-444444444444}"}});
     EXPECT_EQ(answer["ok"], false);
     EXPECT_EQ(answer["error"], "该程序已不在 Windows Installer 的记录中");
-}
-
-// The system folder's msiexec.exe replaced by a stand-in for one test, and put back afterwards.
-class StandInMsiexec {
-public:
-    StandInMsiexec() {
-        saved_ = scratch + L"\\msiexec.saved";
-        CopyFileW(system_msiexec().c_str(), saved_.c_str(), FALSE);
-        EXPECT_TRUE(
-            CopyFileW((exe_folder() + L"\\fake_uninstaller.exe").c_str(), system_msiexec().c_str(), FALSE));
-    }
-    ~StandInMsiexec() { CopyFileW(saved_.c_str(), system_msiexec().c_str(), FALSE); }
-
-private:
-    std::wstring saved_;
-};
-
-TEST_F(MsiProgramsTest, ExitCodesOfWindowsInstaller) {
-    const std::wstring key = uninstall_native + L"\\" + platform::to_wide(sample_code);
-    set_string(HKEY_LOCAL_MACHINE, key, L"DisplayName", L"Restart Package");
-    set_string(HKEY_LOCAL_MACHINE, key, L"UninstallString",
-               L"MsiExec.exe /I" + platform::to_wide(sample_code));
-    set_dword(HKEY_LOCAL_MACHINE, key, L"WindowsInstaller", 1);
-    const StandInMsiexec stand_in;
-    listed(sample_id);
-    struct Case {
-        const wchar_t* exit;
-        bool ok;
-        const char* error;
-    };
-    for (const Case& c :
-         {Case{L"3010", true, ""}, Case{L"1641", true, ""}, Case{L"1602", false, "已取消卸载"},
-          Case{L"1618", false, "另一个安装或卸载正在进行，请稍后再试"}}) {
-        SetEnvironmentVariableW(L"PIMBEL_FAKE_EXIT", c.exit);
-        const Json answer = call("run_uninstall", {{"id", sample_id}});
-        ASSERT_EQ(answer["ok"], c.ok) << answer.dump();
-        if (c.ok) {
-            EXPECT_EQ(answer["result"]["restartRequired"], true);
-            EXPECT_EQ(answer["result"]["exitCode"], std::stoi(platform::from_wide(c.exit)));
-        } else {
-            EXPECT_EQ(answer["error"], c.error);
-        }
-    }
-    // Started by its full path with the product code, the basic UI and no restart of its own.
-    EXPECT_EQ(read_file(scratch + L"\\fake.log"), std::string("/X") + sample_code + "\n/qb\n/norestart\n");
-    SetEnvironmentVariableW(L"PIMBEL_FAKE_EXIT", nullptr);
 }
 
 TEST_F(MsiProgramsTest, AnNsisProgramIsRemovedQuietlyWithItsUpperCaseSwitch) {

@@ -311,8 +311,10 @@ TEST_F(ProgramCommandsTest, RunUninstallAnswersTheExitCodeAndPassesArgumentsExac
     for (const auto& [key, value] : answer.items()) {
         keys.push_back(key);
     }
-    EXPECT_EQ(keys, (std::vector<std::string>{"exitCode", "elapsedMs", "command", "killed"}));
+    EXPECT_EQ(keys,
+              (std::vector<std::string>{"exitCode", "elapsedMs", "command", "killed", "restartRequired"}));
     EXPECT_EQ(answer["exitCode"], 3010);
+    EXPECT_EQ(answer["restartRequired"], true); // success, completed by a restart
     EXPECT_TRUE(answer["elapsedMs"].is_number_unsigned());
     EXPECT_EQ(answer["command"], platform::from_wide(command));
     EXPECT_EQ(answer["killed"], Json::array());
