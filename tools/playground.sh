@@ -12,6 +12,9 @@
 #     uninstaller opens a farewell program and exits);
 #   - "Pimbel Orphan", installed in C:\Program Files\Pimbel Orphan with an icon-bearing executable,
 #     whose uninstaller is missing: the case for the forced removal;
+#   - "Pimbel MSI Sample", a Windows Installer package built with wixl (tests/fixtures/msi) and
+#     installed with msiexec: its entry names no folder, as such entries do, and is removed through
+#     msiexec;
 #   - a startup entry (HKCU Run) for the Leftovers program.
 # Nothing outside the prefix is touched.
 set -euo pipefail
@@ -19,7 +22,7 @@ cd "$(dirname "$0")/.."
 prefix=$(realpath -m "$1")
 action=${2:-}
 marker="$prefix/.pimbel-playground"
-names=("PimbelFixture Farewell" "PimbelFixture Leftovers" "PimbelFixture Pause" "Pimbel Orphan")
+names=("PimbelFixture Farewell" "PimbelFixture Leftovers" "PimbelFixture Pause" "Pimbel Orphan" "Pimbel MSI Sample")
 
 if [ "$action" = --names ]; then
     printf '%s\n' "${names[@]}"
@@ -48,6 +51,9 @@ for name in pause leftovers farewell; do
     cp "$out/$name-setup.exe" "$setup/"
     wine_c "C:\\PimbelSetup\\$name-setup.exe" /S </dev/null
 done
+[ -f "$out/msi/sample.msi" ] || tests/fixtures/msi/build.sh "$out/msi" "$out/app.exe"
+cp "$out/msi/sample.msi" "$setup/"
+wine_c 'C:\windows\system32\msiexec.exe' /i 'C:\PimbelSetup\sample.msi' /qn </dev/null
 rm -rf "$setup"
 
 reg() { wine_c reg "$@" >/dev/null; }

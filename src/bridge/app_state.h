@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "bridge/guarded.h"
+#include "bridge/install_places.h"
 #include "inventory/installed_program.h"
 
 namespace pimbel::bridge {
@@ -49,9 +50,13 @@ public:
     std::optional<CachedIcon> find_icon(const IconKey& key);
     void store_icon(IconKey key, CachedIcon icon);
 
+    // Folders and icons of Windows Installer products whose entries name none (its own lock).
+    InstallPlacesCache& install_places() noexcept { return places_; }
+
 private:
     Guarded<ProgramCache> programs_;
     Guarded<std::map<IconKey, CachedIcon>> icons_;
+    InstallPlacesCache places_;
 };
 
 // The record of a listed program; fails with program_not_found_text when the id is not cached.

@@ -21,6 +21,7 @@
 #include "force/force_removal.h"
 #include "inventory/folder_size.h"
 #include "inventory/icon_render.h"
+#include "inventory/msi_products.h"
 #include "inventory/registry_scan.h"
 #include "leftover/clean_leftovers.h"
 #include "leftover/scan_commands.h"
@@ -30,14 +31,27 @@
 #include "store/store_files.h"
 #include "system/commands.h"
 #include "system/system_launcher.h"
+#include "uninstall/installer_mutex.h"
 #include "uninstall/runner.h"
 
 namespace pimbel::bridge {
 
+namespace {
+
+// A listed program with the folder and icon found for a Windows Installer product that names none.
+inventory::InstalledProgram placed_program(AppState& state, std::string_view id) {
+    return with_install_places(state.install_places(), find_program(state, id));
+}
+
+} // namespace
+
 const CommandTable& command_table() {
     static const CommandTable table = {
         command("list_programs", Runs::inline_, no_args,
-                [](CommandContext& c) { return list_programs(c.state, inventory::scan_installed_programs); }),
+                [](CommandContext& c) {
+                    return list_programs(c.state, inventory::scan_installed_programs,
+                                         inventory::msi_product_places);
+                }),
         command("record_uninstall", Runs::inline_, args(req<std::string>("id"), req<bool>("cleaned")),
                 [](CommandContext& c, std::string id, bool cleaned) {
                     return store::record_uninstall(
@@ -90,27 +104,27 @@ const CommandTable& command_table() {
                 }),
         command("run_uninstall", Runs::pool, args(req<std::string>("id"), opt<bool>("preferQuiet")),
                 [](CommandContext& c, std::string id, std::optional<bool> prefer_quiet) {
-                    return uninstall::uninstall_program(find_program(c.state, id), prefer_quiet);
+                    return uninstall::uninstall_program(placed_program(c.state, id), prefer_quiet);
                 }),
+        command("installer_busy", Runs::inline_, no_args,
+                [](CommandContext&) { return uninstall::windows_installer_busy(); }),
         command("scan_leftovers", Runs::pool, args(req<std::string>("id")),
                 [](CommandContext& c, std::string id) {
+                    const auto record = c.state.copy_program(id);
+                    if (!record) {
+                        return leftover::scan_leftovers(id, std::nullopt);
+                    }
+                    const inventory::InstalledProgram p =
+                        with_install_places(c.state.install_places(), *record);
                     return leftover::scan_leftovers(
-                        id, c.state.copy_from_programs(
-                                [&](const ProgramCache& cache) -> std::optional<leftover::ProgramIdentity> {
-                                    const auto found = cache.find(id);
-                                    if (found == cache.end()) {
-                                        return std::nullopt;
-                                    }
-                                    const inventory::InstalledProgram& p = found->second;
-                                    return leftover::ProgramIdentity{p.name, p.publisher, p.installLocation,
-                                                                     p.uninstallString, p.iconSource};
-                                }));
+                        id, leftover::ProgramIdentity{p.name, p.publisher, p.installLocation,
+                                                      p.uninstallString, p.iconSource});
                 }),
         command("scan_all_leftovers", Runs::pool, no_args,
                 [](CommandContext&) { return leftover::scan_all_leftovers(); }),
         command("preview_force_uninstall", Runs::pool, args(req<std::string>("id")),
                 [](CommandContext& c, std::string id) {
-                    const inventory::InstalledProgram record = find_program(c.state, id);
+                    const inventory::InstalledProgram record = placed_program(c.state, id);
                     return force::preview_force_uninstall(record, all_programs(c.state));
                 }),
         command("force_uninstall", Runs::pool,
@@ -118,7 +132,7 @@ const CommandTable& command_table() {
                      opt<bool>("deleteRegistry")),
                 [](CommandContext& c, std::string id, std::optional<bool> kill, std::optional<bool> directory,
                    std::optional<bool> registry) {
-                    const inventory::InstalledProgram record = find_program(c.state, id);
+                    const inventory::InstalledProgram record = placed_program(c.state, id);
                     return force::force_uninstall(record, all_programs(c.state), kill.value_or(true),
                                                   directory.value_or(true), registry.value_or(true));
                 }),

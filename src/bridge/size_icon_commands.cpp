@@ -5,15 +5,16 @@
 namespace pimbel::bridge {
 
 std::uint64_t compute_size(AppState& state, std::string_view id, const MeasureFolder& measure) {
-    const std::optional<std::string> location =
-        state.copy_from_programs([&](const ProgramCache& programs) -> std::optional<std::string> {
-            const auto it = programs.find(id);
-            return it == programs.end() ? std::nullopt : std::optional(it->second.installLocation);
-        });
-    if (!location || location->empty()) {
+    const std::optional<inventory::InstalledProgram> record = state.copy_program(id);
+    if (!record) {
         return 0;
     }
-    return measure(*location);
+    // A Windows Installer product that names no folder is measured in the folder found for it.
+    const std::string location = with_install_places(state.install_places(), *record).installLocation;
+    if (location.empty()) {
+        return 0;
+    }
+    return measure(location);
 }
 
 std::uint32_t clamp_icon_size(std::optional<std::uint32_t> size) {
@@ -29,10 +30,15 @@ std::optional<std::string> get_program_icon(AppState& state, std::string_view id
         return cached->data_url;
     }
     // The candidates are built under the program lock: they read the record and list its folder.
+    // A Windows Installer product's folder and icon are found first, outside it.
+    const std::optional<inventory::InstalledProgram> record = state.copy_program(id);
+    if (!record) {
+        return std::nullopt;
+    }
+    const inventory::InstalledProgram placed = with_install_places(state.install_places(), *record);
     const auto list = state.copy_from_programs(
         [&](const ProgramCache& programs) -> std::optional<std::vector<inventory::IconCandidate>> {
-            const auto it = programs.find(id);
-            return it == programs.end() ? std::nullopt : std::optional(candidates(it->second));
+            return programs.contains(id) ? std::optional(candidates(placed)) : std::nullopt;
         });
     if (!list) {
         return std::nullopt;

@@ -129,9 +129,9 @@ std::vector<std::string> program_files_folders() {
 PolicyRoots current_policy_roots() {
     const std::vector<std::string> allowed = allowed_roots();
     const std::vector<std::string> users = user_folders();
-    return {canonical_paths(allowed), canonical_paths(fixed_drive_roots()), canonical_paths(users),
-            program_files_folders(),          full_paths(allowed),
-            full_paths(users)};
+    return {canonical_paths(allowed), canonical_paths(fixed_drive_roots()),
+            canonical_paths(users),   program_files_folders(),
+            full_paths(allowed),      full_paths(users)};
 }
 
 PathVerdict check_path_as_given_and_resolved(std::string_view path, std::string_view canonical) {

@@ -182,7 +182,8 @@ bool is_inside_canonical_root(std::string_view canonical_path, std::string_view 
 }
 
 PathVerdict check_canonical_path(std::string_view p, const PolicyRoots& roots) {
-    return judge(p, {roots.allowed, roots.fixed_drives, roots.user_folders, roots.program_files}, Letters::exact);
+    return judge(p, {roots.allowed, roots.fixed_drives, roots.user_folders, roots.program_files},
+                 Letters::exact);
 }
 
 PathVerdict check_given_form(std::string_view given_path, const PolicyRoots& roots) {
@@ -197,7 +198,8 @@ PathVerdict check_given_form(std::string_view given_path, const PolicyRoots& roo
     append_display_forms(user_folders, roots.user_folders);
     append_display_forms(user_folders, roots.user_folders_as_recorded);
     append_display_forms(program_files, roots.program_files);
-    return judge(display_path(given_path), {allowed, fixed_drives, user_folders, program_files}, Letters::any_case);
+    return judge(display_path(given_path), {allowed, fixed_drives, user_folders, program_files},
+                 Letters::any_case);
 }
 
 PathVerdict check_path_forms(std::string_view given_path, std::string_view canonical_path,

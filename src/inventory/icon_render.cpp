@@ -4,11 +4,13 @@
 
 #include <shellapi.h>
 
+#include <utility>
 #include <vector>
 
 #include "core/base64.h"
 #include "core/png.h"
 #include "core/text.h"
+#include "inventory/icon_alpha.h"
 #include "platform/dir_walk.h"
 #include "platform/environment.h"
 #include "platform/file_status.h"
@@ -44,12 +46,11 @@ unique_hicon load_icon(const std::wstring& path, std::int32_t index, int size, b
     return icon;
 }
 
-std::optional<std::vector<std::uint8_t>> draw_rgba(HICON icon, int size) {
-    const platform::unique_screen_dc screen(GetDC(nullptr));
-    if (!screen) {
-        return std::nullopt;
-    }
-    const platform::unique_memory_dc memory(CreateCompatibleDC(screen.get()));
+// Draws the icon with `flags` onto a size x size top-down 32-bit picture filled with `fill` first;
+// answers its bytes in the DIB's blue-green-red-alpha order.
+std::optional<std::vector<std::uint8_t>> draw_bgra(HDC screen, HICON icon, int size, UINT flags,
+                                                   std::uint8_t fill) {
+    const platform::unique_memory_dc memory(CreateCompatibleDC(screen));
     if (!memory) {
         return std::nullopt;
     }
@@ -61,27 +62,37 @@ std::optional<std::vector<std::uint8_t>> draw_rgba(HICON icon, int size) {
     info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
     void* bits = nullptr;
-    const platform::unique_gdi_object dib(
-        CreateDIBSection(screen.get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+    const platform::unique_gdi_object dib(CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
     if (!dib || bits == nullptr) {
         return std::nullopt;
     }
     const std::size_t length = static_cast<std::size_t>(size) * size * 4;
-    std::fill_n(static_cast<std::uint8_t*>(bits), length, 0);
-    std::vector<std::uint8_t> rgba;
-    {
-        const platform::scoped_select select(memory.get(), dib.get());
-        if (!select.ok() || !DrawIconEx(memory.get(), 0, 0, icon, size, size, 0, nullptr, DI_NORMAL)) {
-            return std::nullopt;
-        }
-        GdiFlush();
-        const auto* bgra = static_cast<const std::uint8_t*>(bits);
-        rgba.resize(length);
-        for (std::size_t i = 0; i < length; i += 4) {
-            rgba[i] = bgra[i + 2];
-            rgba[i + 1] = bgra[i + 1];
-            rgba[i + 2] = bgra[i];
-            rgba[i + 3] = bgra[i + 3];
+    std::fill_n(static_cast<std::uint8_t*>(bits), length, fill);
+    const platform::scoped_select select(memory.get(), dib.get());
+    if (!select.ok() || !DrawIconEx(memory.get(), 0, 0, icon, size, size, 0, nullptr, flags)) {
+        return std::nullopt;
+    }
+    GdiFlush();
+    const auto* begin = static_cast<const std::uint8_t*>(bits);
+    return std::vector<std::uint8_t>(begin, begin + length);
+}
+
+std::optional<std::vector<std::uint8_t>> draw_rgba(HICON icon, int size) {
+    const platform::unique_screen_dc screen(GetDC(nullptr));
+    if (!screen) {
+        return std::nullopt;
+    }
+    auto rgba = draw_bgra(screen.get(), icon, size, DI_NORMAL, 0);
+    if (!rgba) {
+        return std::nullopt;
+    }
+    for (std::size_t i = 0; i < rgba->size(); i += 4) {
+        std::swap((*rgba)[i], (*rgba)[i + 2]);
+    }
+    if (lacks_alpha(*rgba)) {
+        // The mask is drawn with SRCAND, so over white it shows as it is: black where the picture is.
+        if (const auto mask = draw_bgra(screen.get(), icon, size, DI_MASK, 0xFF)) {
+            alpha_from_mask(*rgba, *mask);
         }
     }
     return rgba;

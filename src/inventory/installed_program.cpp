@@ -72,4 +72,14 @@ core::Json to_json(const InstalledProgram& p) {
     return j;
 }
 
+core::Json to_list_json(const std::vector<InstalledProgram>& programs) {
+    core::Json list = core::Json::array();
+    for (const auto& p : programs) {
+        core::Json j = to_json(p);
+        j["installerKind"] = installer_kind_name(p.installerKind);
+        list.push_back(std::move(j));
+    }
+    return list;
+}
+
 } // namespace pimbel::inventory

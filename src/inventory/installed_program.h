@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/json.h"
+#include "inventory/installer_kind.h"
 
 namespace pimbel::inventory {
 
@@ -27,6 +28,10 @@ struct InstalledProgram {
     std::string iconSource;
     std::int32_t iconIndex = 0;
     bool system = false;
+    // Beyond the thirteen keys of the record's JSON form: the page's list carries the kind as a
+    // fourteenth key; the product code stays in the back end.
+    InstallerKind installerKind = InstallerKind::unknown;
+    std::string productCode;
 };
 
 enum class RootKey { local_machine, current_user };
@@ -53,5 +58,8 @@ std::optional<std::pair<std::string, std::string>> parse_program_id(std::string_
 std::string uninstall_key_display(std::string_view tag, std::string_view subkey);
 
 core::Json to_json(const InstalledProgram& program);
+
+// The page's list: each record's thirteen keys, then `installerKind`.
+core::Json to_list_json(const std::vector<InstalledProgram>& programs);
 
 } // namespace pimbel::inventory

@@ -3,6 +3,8 @@
 #include <windows.h>
 
 #include "inventory/entry_rules.h"
+#include "inventory/installer_kind.h"
+#include "inventory/msi_products.h"
 
 #include "platform/environment.h"
 #include "platform/registry.h"
@@ -14,6 +16,25 @@ namespace {
 
 HKEY root_key_handle(RootKey root) {
     return root == RootKey::local_machine ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER;
+}
+
+// The installer kind from the entry's values; an MSI entry also keeps its product code.
+void recognise_kind(HKEY entry, const std::string& subkey, InstalledProgram& program) {
+    KindEvidence evidence;
+    evidence.subkey = subkey;
+    evidence.uninstall_string = program.uninstallString;
+    evidence.quiet_uninstall_string = program.quietUninstallString;
+    evidence.install_location = program.installLocation;
+    evidence.windows_installer = platform::read_dword_value(entry, L"WindowsInstaller");
+    evidence.has_bundle_provider_key = platform::query_value(entry, L"BundleProviderKey").has_value();
+    for (const std::wstring& value : platform::enum_value_names(entry)) {
+        evidence.value_names.push_back(platform::from_wide(value));
+    }
+    evidence.knows_product = msi_knows_product;
+    program.installerKind = recognise_installer_kind(evidence);
+    if (program.installerKind == InstallerKind::windows_installer) {
+        program.productCode = product_code_of(subkey, program.uninstallString).value_or("");
+    }
 }
 
 void scan_uninstall_view(HKEY root, const std::wstring& key_path, std::string_view tag,
@@ -34,8 +55,9 @@ void scan_uninstall_view(HKEY root, const std::wstring& key_path, std::string_vi
         const ValueReader read = [&](std::string_view value_name) {
             return platform::query_value(entry.get(), platform::to_wide(value_name).c_str());
         };
-        if (auto program =
-                evaluate_entry(tag, platform::from_wide(name), read, platform::environment_lookup(), seen)) {
+        const std::string subkey = platform::from_wide(name);
+        if (auto program = evaluate_entry(tag, subkey, read, platform::environment_lookup(), seen)) {
+            recognise_kind(entry.get(), subkey, *program);
             result.push_back(std::move(*program));
         }
     }

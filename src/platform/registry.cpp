@@ -110,4 +110,29 @@ std::vector<std::wstring> enum_subkey_names(HKEY key) {
     return names;
 }
 
+std::vector<std::wstring> enum_value_names(HKEY key) {
+    std::vector<std::wstring> names;
+    DWORD max_length = 0;
+    if (RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &max_length,
+                         nullptr, nullptr, nullptr) != ERROR_SUCCESS) {
+        max_length = longest_key_name_units;
+    }
+    std::wstring buffer;
+    for (DWORD index = 0;; ++index) {
+        const auto length = fill_sized(buffer, std::size_t{max_length} + 1, [&](std::wstring& b) {
+            DWORD size = static_cast<DWORD>(b.size());
+            const LSTATUS status =
+                RegEnumValueW(key, index, b.data(), &size, nullptr, nullptr, nullptr, nullptr);
+            return status_answer(status, size);
+        });
+        if (length) {
+            names.emplace_back(buffer.data(), *length);
+        } else if (length.error() == ERROR_NO_MORE_ITEMS || length.error() == ERROR_KEY_DELETED ||
+                   length.error() == ERROR_INVALID_HANDLE) {
+            break;
+        }
+    }
+    return names;
+}
+
 } // namespace pimbel::platform

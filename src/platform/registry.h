@@ -36,4 +36,7 @@ std::vector<NamedValue> enum_values(HKEY key, std::size_t max_name_length);
 // be read is skipped.
 std::vector<std::wstring> enum_subkey_names(HKEY key);
 
+// Value names only, in enumeration order; an index whose name cannot be read is skipped.
+std::vector<std::wstring> enum_value_names(HKEY key);
+
 } // namespace pimbel::platform

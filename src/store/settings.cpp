@@ -36,7 +36,8 @@ std::optional<Settings> settings_from_json(const core::Json& value) {
                     read_field(value, "updateEndpoint", settings.updateEndpoint, core::json_string) &&
                     read_field(value, "killBeforeUninstall", settings.killBeforeUninstall, core::json_bool) &&
                     read_field(value, "forceConfirm", settings.forceConfirm, core::json_bool) &&
-                    read_field(value, "ignoreList", settings.ignoreList, core::json_string_list);
+                    read_field(value, "ignoreList", settings.ignoreList, core::json_string_list) &&
+                    read_field(value, "quietUninstall", settings.quietUninstall, core::json_bool);
     if (!ok) {
         return std::nullopt;
     }
@@ -63,6 +64,7 @@ core::Json to_json(const Settings& settings) {
     for (const std::string& path : settings.ignoreList) {
         object["ignoreList"].push_back(path);
     }
+    object["quietUninstall"] = settings.quietUninstall;
     return object;
 }
 

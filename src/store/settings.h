@@ -1,4 +1,4 @@
-// The seven user settings: defaults, strict reading from JSON and the exact text of settings.json.
+// The user settings: defaults, strict reading from JSON and the exact text of settings.json.
 // Reading answers nothing on any fault (wrong type, repeated key, trailing text); callers choose the
 // fallback.
 #pragma once
@@ -23,6 +23,8 @@ struct Settings {
     bool killBeforeUninstall = true;
     bool forceConfirm = true;
     std::vector<std::string> ignoreList;
+    // Batch uninstalls run each program's uninstaller without its wizard where it has a way to.
+    bool quietUninstall = false;
 
     bool operator==(const Settings&) const = default;
 };

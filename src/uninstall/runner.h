@@ -24,7 +24,9 @@ UninstallResult run_uninstaller(const std::string& command, const std::string& i
                                 bool kill_before, const std::string& program_id,
                                 std::chrono::milliseconds grace = grace_after_entry_gone);
 
-// Picks the record's command and runs it.
+// Runs the record's plan (uninstall_plan.h): a Windows Installer product through the system's
+// msiexec.exe, one such job at a time and never while another installation runs. Windows
+// Installer's refusals fail with their own text; a pending restart is reported in the answer.
 UninstallResult run_uninstall(const inventory::InstalledProgram& record, bool prefer_quiet, bool kill_before,
                               std::chrono::milliseconds grace = grace_after_entry_gone);
 

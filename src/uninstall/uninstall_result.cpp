@@ -8,6 +8,7 @@ core::Json to_json(const UninstallResult& result) {
     j["elapsedMs"] = result.elapsedMs;
     j["command"] = result.command;
     j["killed"] = result.killed;
+    j["restartRequired"] = result.restartRequired;
     return j;
 }
 

@@ -14,6 +14,8 @@ struct UninstallResult {
     std::uint64_t elapsedMs = 0;
     std::string command;
     std::vector<std::string> killed;
+    // The exit code says the removal completes after a restart (3010, 1641).
+    bool restartRequired = false;
 };
 
 core::Json to_json(const UninstallResult& result);

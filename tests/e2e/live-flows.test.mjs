@@ -27,7 +27,7 @@ before(async () => {
 });
 after(async () => { await browser?.close(); });
 
-function program(id, name, {size = 0, loc = '', un = '', system = false} = {}) {
+function program(id, name, {size = 0, loc = '', un = '', system = false, kind = 'unknown'} = {}) {
     return {
         id,
         name,
@@ -42,15 +42,22 @@ function program(id, name, {size = 0, loc = '', un = '', system = false} = {}) {
         iconSource : '',
         iconIndex : 0,
         system,
+        installerKind : kind,
     };
 }
 
 const PROGRAMS = [
-    program('hkcu:Alpha', 'Alpha 编辑器',
-            {size : 204800, loc : 'C:\\Apps\\Alpha', un : '"C:\\Apps\\Alpha\\uninstall.exe" /S'}),
+    program(
+        'hkcu:Alpha', 'Alpha 编辑器',
+        {size : 204800, loc : 'C:\\Apps\\Alpha', un : '"C:\\Apps\\Alpha\\uninstall.exe" /S', kind : 'nsis'}),
     program('hkcu:Beta', 'Beta 播放器',
             {size : 10240, loc : 'C:\\Apps\\Beta', un : 'C:\\Apps\\Beta\\un.exe'}),
-    program('hkcu:Gamma', 'Gamma', {size : 2048, loc : 'C:\\Apps\\Gamma', un : 'C:\\Apps\\Gamma\\un.exe'}),
+    program('hkcu:Gamma', 'Gamma', {
+        size : 2048,
+        loc : 'C:\\Apps\\Gamma',
+        un : 'MsiExec.exe /I{6F1C2B7A-3D4E-4F50-9A61-7B8C9D0E1F23}',
+        kind : 'msi'
+    }),
 ];
 
 const ITEMS = [
@@ -240,6 +247,65 @@ test('the result shows the exit code of the last successful job, 0 included', {s
         await app.close();
     }
 });
+
+test('quiet batch: the switch is remembered, the confirmation names the wizards, waits and restarts shown',
+     {skip}, async () => {
+         let saved;
+         const firstSave = new Promise((resolve) => { saved = resolve; });
+         const app = await openApp({
+             save_settings : ({settings}) => saved(settings),
+             installer_busy : () => true,
+             run_uninstall : ({id}) => ({
+                 exitCode : id === 'hkcu:Gamma' ? 3010 : 0,
+                 elapsedMs : 10,
+                 command : '',
+                 killed : [],
+                 restartRequired : id === 'hkcu:Gamma',
+             }),
+             scan_leftovers : () => [],
+         });
+         const {page} = app;
+         try {
+             await page.click('#btnBatch');
+             for (const name of ['Alpha 编辑器', 'Beta 播放器', 'Gamma'])
+                 await page.click(`#rows .row:has-text("${name}") .rcb`);
+             assert.equal(await page.isChecked('#bkQuiet'), false, 'off by default');
+             await page.click('#bkQuiet');
+             assert.equal((await firstSave).quietUninstall, true);
+
+             await page.click('#btnBatchGo');
+             assert.match(await text(page, '#quietNote'), /^静默卸载：/);
+             assert.equal(await page.$eval('#quietWizards', (e) => e.firstChild.textContent),
+                          '以下程序没有静默卸载方式，仍会弹出卸载向导：');
+             assert.deepEqual(await texts(page, '#quietWizards .chip'), [ 'Beta 播放器' ]);
+
+             await page.evaluate(() => {
+                 window.__log = [];
+                 new MutationObserver((records) => {
+                     for (const r of records)
+                         for (const n of r.addedNodes)
+                             if (n.classList?.contains('log-line'))
+                                 window.__log.push(n.textContent.replace(/^\[\d\d:\d\d:\d\d\] /, ''));
+                 }).observe(document.getElementById('modalRoot'), {childList : true, subtree : true});
+             });
+             await page.click('[data-act="startProgress"]');
+             await page.click('[data-act="startRealDone"]');
+             await page.waitForSelector('.figs');
+             const runs = app.calls.filter((c) => c.cmd === 'run_uninstall');
+             assert.equal(runs.length, 3);
+             assert.ok(runs.every((c) => c.args.preferQuiet === true));
+             // Only the Windows Installer job asks whether another installation runs.
+             assert.equal(app.cmds().filter((c) => c === 'installer_busy').length, 1);
+             const log = await page.evaluate(() => window.__log);
+             assert.ok(log.includes('另一个 Windows Installer 安装或卸载正在进行，等待其结束…'),
+                       log.join('\n'));
+             assert.ok(log.includes('需要重启计算机以完成卸载'), log.join('\n'));
+             assert.equal(await text(page, '.warn-box.pre'), '需要重启计算机以完成卸载：Gamma');
+             assert.deepEqual(app.problems, []);
+         } finally {
+             await app.close();
+         }
+     });
 
 test('forced run: preview, restore point failure logged, chosen switches sent, partial result', {skip}, async () => {
     const app = await openApp({

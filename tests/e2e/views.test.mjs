@@ -391,6 +391,7 @@ test('settings view: every label, switches and the endpoint saving, the demo ref
         killBeforeUninstall : false,
         forceConfirm : false,
         ignoreList : [],
+        quietUninstall : false,
     });
 
     // The page lets "HTTP://" through; refuses other schemes and puts the saved address back.

@@ -119,12 +119,12 @@ TEST(ListPrograms, AnswersTheScanAndRefillsTheCacheUnlessItsLockIsPoisoned) {
     std::vector<InstalledProgram> scanned = {program("hklm64:A", "微信"), program("hkcu:B", "B")};
     const ScanPrograms scan = [&] { return scanned; };
 
-    EXPECT_EQ(list_programs(state, scan), core::json_array(scanned));
+    EXPECT_EQ(list_programs(state, scan), inventory::to_list_json(scanned));
     EXPECT_EQ(find_program(state, "hkcu:B").name, "B");
 
     scanned = {program("hkcu:C", "C")};
     poison_program_cache(state);
-    EXPECT_EQ(list_programs(state, scan), core::json_array(scanned));
+    EXPECT_EQ(list_programs(state, scan), inventory::to_list_json(scanned));
     EXPECT_EQ(failure_text([&] { find_program(state, "hkcu:C"); }),
               "poisoned lock: another task failed inside");
 

@@ -1,6 +1,7 @@
 // Which files are tried for a program's icon, and in which order.
 #include <gtest/gtest.h>
 
+#include "inventory/icon_alpha.h"
 #include "inventory/icon_rules.h"
 
 namespace pimbel::inventory {
@@ -45,6 +46,23 @@ TEST(IconRules, CandidateOrder) {
     p.quietUninstallString = "";
     EXPECT_EQ(icon_candidates(p, files, "C:\\Windows"),
               (std::vector<IconCandidate>{{"C:\\App\\app.ico", -3}}));
+}
+
+TEST(IconAlpha, TheMaskGivesTransparencyOnlyToPicturesWithoutAlpha) {
+    using Bytes = std::vector<std::uint8_t>;
+    // Two pixels: the mask is black (picture) for the first and white (transparent) for the second.
+    const Bytes mask = {0, 0, 0, 0, 255, 255, 255, 0};
+    EXPECT_TRUE(lacks_alpha({10, 20, 30, 0, 0, 0, 0, 0}));
+    EXPECT_FALSE(lacks_alpha({10, 20, 30, 0, 0, 0, 0, 1}));
+
+    Bytes drawn = {10, 20, 30, 0, 0, 0, 0, 0};
+    alpha_from_mask(drawn, mask);
+    EXPECT_EQ(drawn, (Bytes{10, 20, 30, 255, 0, 0, 0, 0}));
+
+    // A mask of another size is not applied.
+    Bytes other = {10, 20, 30, 0};
+    alpha_from_mask(other, mask);
+    EXPECT_EQ(other, (Bytes{10, 20, 30, 0}));
 }
 
 } // namespace

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "core/normalize.h"
 #include "force/deletion_rules.h"
 #include "leftover/folder_rules.h"
-#include "core/normalize.h"
 #include "leftover/ownership.h"
 #include "leftover/registry_leftovers.h"
 

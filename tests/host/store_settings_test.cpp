@@ -29,6 +29,9 @@ TEST(SettingsReading, TableOfFiles) {
          R"({"autoScanLeftover":false,"createRestorePoint":false,"saveHistory":false,"updateEndpoint":"",)"
          R"("killBeforeUninstall":false,"forceConfirm":false,"ignoreList":["C:\\A","澄岚"]})",
          Settings{false, false, false, "", false, false, {"C:\\A", "澄岚"}}},
+        {"the quiet switch", "{\"quietUninstall\": true}",
+         with([](Settings& s) { s.quietUninstall = true; })},
+        {"string for the quiet switch", "{\"quietUninstall\": \"yes\"}", std::nullopt},
         {"unknown key ignored", "{\"theme\": \"dark\", \"forceConfirm\": false}",
          with([](Settings& s) { s.forceConfirm = false; })},
         {"white space around", "\n  {\"ignoreList\": []}\r\n\t ", defaults},
@@ -48,7 +51,7 @@ TEST(SettingsReading, TableOfFiles) {
     }
 }
 
-TEST(SettingsWriting, DefaultsFileIsExactlyNineLines) {
+TEST(SettingsWriting, DefaultsFileIsExactlyTenLines) {
     EXPECT_EQ(serialize_settings(Settings{}),
               "{\n"
               "  \"autoScanLeftover\": true,\n"
@@ -57,7 +60,8 @@ TEST(SettingsWriting, DefaultsFileIsExactlyNineLines) {
               "  \"updateEndpoint\": \"https://pimbelclean.example/latest.json\",\n"
               "  \"killBeforeUninstall\": true,\n"
               "  \"forceConfirm\": true,\n"
-              "  \"ignoreList\": []\n"
+              "  \"ignoreList\": [],\n"
+              "  \"quietUninstall\": false\n"
               "}");
 }
 
@@ -66,6 +70,7 @@ TEST(SettingsWriting, IgnoreListOnePathPerLineAndRoundTrips) {
     s.saveHistory = false;
     s.updateEndpoint = "";
     s.ignoreList = {"C:\\Program Files\\Old", "D:\\数据 \"x\""};
+    s.quietUninstall = true;
     const std::string text = serialize_settings(s);
     EXPECT_EQ(text, "{\n"
                     "  \"autoScanLeftover\": true,\n"
@@ -77,7 +82,8 @@ TEST(SettingsWriting, IgnoreListOnePathPerLineAndRoundTrips) {
                     "  \"ignoreList\": [\n"
                     "    \"C:\\\\Program Files\\\\Old\",\n"
                     "    \"D:\\\\数据 \\\"x\\\"\"\n"
-                    "  ]\n"
+                    "  ],\n"
+                    "  \"quietUninstall\": true\n"
                     "}");
     EXPECT_EQ(parse_settings(text), s);
 }

@@ -71,15 +71,16 @@ TEST_F(DevhostTest, ListProgramsAnswersTheSeededRegistry) {
                   "\n");
     const auto line = devhost.read_line();
     ASSERT_TRUE(line);
-    EXPECT_EQ(*line,
-              R"({"id":1,"ok":true,"result":[)"
-              R"({"id":"hklm32:{B-2}","name":"Beta","publisher":"","version":"","installDate":"",)"
-              R"("installLocation":"","uninstallString":"MsiExec.exe /X{B-2}","quietUninstallString":"",)"
-              R"("estimatedSizeKb":0,"hive":"hklm32","iconSource":"","iconIndex":0,"system":false},)"
-              R"({"id":"hkcu:Alpha","name":"Alpha 编辑器","publisher":"Alpha Soft","version":"1.2.3",)"
-              R"("installDate":"","installLocation":"C:\\Alpha","uninstallString":"\"C:\\Alpha\\u.exe\" /S",)"
-              R"("quietUninstallString":"","estimatedSizeKb":2048,"hive":"hkcu","iconSource":"",)"
-              R"("iconIndex":0,"system":false}]})");
+    EXPECT_EQ(
+        *line,
+        R"({"id":1,"ok":true,"result":[)"
+        R"({"id":"hklm32:{B-2}","name":"Beta","publisher":"","version":"","installDate":"",)"
+        R"("installLocation":"","uninstallString":"MsiExec.exe /X{B-2}","quietUninstallString":"",)"
+        R"("estimatedSizeKb":0,"hive":"hklm32","iconSource":"","iconIndex":0,"system":false,"installerKind":"unknown"},)"
+        R"({"id":"hkcu:Alpha","name":"Alpha 编辑器","publisher":"Alpha Soft","version":"1.2.3",)"
+        R"("installDate":"","installLocation":"C:\\Alpha","uninstallString":"\"C:\\Alpha\\u.exe\" /S",)"
+        R"("quietUninstallString":"","estimatedSizeKb":2048,"hive":"hkcu","iconSource":"",)"
+        R"("iconIndex":0,"system":false,"installerKind":"unknown"}]})");
 }
 
 TEST_F(DevhostTest, EveryBadLineGetsOneErrorAnswerAndServingGoesOn) {

@@ -14,6 +14,7 @@
 #include "platform/wide.h"
 #include "support/devhost_client.h"
 #include "support/file_tree.h"
+#include "support/installers.h"
 #include "support/sandbox.h"
 #include "support/sleeper.h"
 #include "support/uninstall_keys.h"
@@ -54,9 +55,50 @@ std::string solid_ico(Rgb colour) {
     return out;
 }
 
+// A 32×32 icon of 24-bit colour (no alpha channel) whose mask leaves the picture only in the
+// square from (8, 8) to (23, 23): blue inside, red outside, where the mask makes it transparent.
+std::string masked_24bit_ico() {
+    constexpr unsigned side = 32, row = side * 3, pixels = row * side, mask_row = 4, mask = mask_row * side;
+    std::string out;
+    const auto u16 = [&](unsigned v) {
+        out.push_back(static_cast<char>(v & 0xFF));
+        out.push_back(static_cast<char>(v >> 8));
+    };
+    const auto u32 = [&](unsigned v) {
+        u16(v & 0xFFFF);
+        u16(v >> 16);
+    };
+    const auto inside = [](unsigned x, unsigned y) { return x >= 8 && x < 24 && y >= 8 && y < 24; };
+    u16(0), u16(1), u16(1);
+    out += {static_cast<char>(side), static_cast<char>(side), 0, 0};
+    u16(1), u16(24), u32(40 + pixels + mask), u32(6 + 16);
+    u32(40), u32(side), u32(side * 2), u16(1), u16(24), u32(0), u32(pixels + mask), u32(0), u32(0), u32(0),
+        u32(0);
+    for (unsigned y = side; y-- > 0;) { // bottom-up rows
+        for (unsigned x = 0; x < side; ++x) {
+            out += inside(x, y) ? std::string{'\xFF', 0, 0} : std::string{0, 0, '\xFF'};
+        }
+    }
+    for (unsigned y = side; y-- > 0;) {
+        std::uint32_t bits = 0; // most significant bit first; a set bit is transparent
+        for (unsigned x = 0; x < side; ++x) {
+            if (!inside(x, y)) {
+                bits |= 1u << (31 - x);
+            }
+        }
+        out += {static_cast<char>(bits >> 24), static_cast<char>(bits >> 16), static_cast<char>(bits >> 8),
+                static_cast<char>(bits)};
+    }
+    return out;
+}
+
 struct Picture {
     int width = 0, height = 0;
     std::vector<std::uint8_t> rgba;
+    std::vector<std::uint8_t> at(int x, int y) const {
+        const std::size_t i = (static_cast<std::size_t>(y) * width + x) * 4;
+        return {rgba.begin() + i, rgba.begin() + i + 4};
+    }
     std::vector<std::uint8_t> centre() const {
         const std::size_t at = (static_cast<std::size_t>(height / 2) * width + width / 2) * 4;
         return {rgba.begin() + at, rgba.begin() + at + 4};
@@ -186,6 +228,33 @@ TEST_F(ProgramCommandsTest, IconFromAnIcoFileClampedAndCachedPerSize) {
     EXPECT_EQ(standard.centre(), (std::vector<std::uint8_t>{10, 90, 220, 255}));
 }
 
+TEST_F(ProgramCommandsTest, IconWithoutAlphaTakesItsTransparencyFromTheMask) {
+    make_dirs(root + L"\\masked");
+    write_file(root + L"\\masked\\masked.ico", masked_24bit_ico());
+    seed(L"Masked",
+         {{L"DisplayIcon", root + L"\\masked\\masked.ico"}, {L"InstallLocation", root + L"\\masked"}});
+    // An NSIS installer's own icon has no alpha channel either.
+    seed(L"Nsis", {{L"DisplayIcon", installer_path("pause")}, {L"InstallLocation", root}});
+    list_programs();
+
+    const Picture p = picture(result("get_program_icon", {{"id", "hkcu:Masked"}, {"size", 32}}));
+    ASSERT_EQ(p.width, 32);
+    for (const auto& [x, y] : {std::pair{8, 8}, {16, 16}, {23, 23}, {8, 23}}) {
+        EXPECT_EQ(p.at(x, y), (std::vector<std::uint8_t>{0, 0, 255, 255})) << x << "," << y;
+    }
+    for (const auto& [x, y] : {std::pair{0, 0}, {7, 16}, {24, 16}, {31, 31}, {16, 7}}) {
+        EXPECT_EQ(p.at(x, y)[3], 0) << x << "," << y;
+    }
+
+    const Picture nsis = picture(result("get_program_icon", {{"id", "hkcu:Nsis"}, {"size", 32}}));
+    ASSERT_EQ(nsis.width, 32);
+    int opaque = 0;
+    for (std::size_t i = 3; i < nsis.rgba.size(); i += 4) {
+        opaque += nsis.rgba[i] == 255;
+    }
+    EXPECT_GT(opaque, 32 * 32 / 4) << "the installer's icon is mostly transparent";
+}
+
 TEST_F(ProgramCommandsTest, IconFromTheProgramsOwnExecutable) {
     make_dirs(root + L"\\app");
     ASSERT_TRUE(
@@ -242,8 +311,10 @@ TEST_F(ProgramCommandsTest, RunUninstallAnswersTheExitCodeAndPassesArgumentsExac
     for (const auto& [key, value] : answer.items()) {
         keys.push_back(key);
     }
-    EXPECT_EQ(keys, (std::vector<std::string>{"exitCode", "elapsedMs", "command", "killed"}));
+    EXPECT_EQ(keys,
+              (std::vector<std::string>{"exitCode", "elapsedMs", "command", "killed", "restartRequired"}));
     EXPECT_EQ(answer["exitCode"], 3010);
+    EXPECT_EQ(answer["restartRequired"], true); // success, completed by a restart
     EXPECT_TRUE(answer["elapsedMs"].is_number_unsigned());
     EXPECT_EQ(answer["command"], platform::from_wide(command));
     EXPECT_EQ(answer["killed"], Json::array());

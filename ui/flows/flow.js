@@ -9,6 +9,7 @@ import {toast} from '../components/toast.js';
 import {esc} from '../lib/escape.js';
 import {afterLine, jobChips, standardInfo} from '../lib/flow-texts.js';
 import {fmtMB} from '../lib/format.js';
+import {wizardJobs} from '../lib/quiet.js';
 import {sumMB} from '../lib/summary.js';
 import {provide} from '../render.js';
 import {data, state} from '../state.js';
@@ -18,10 +19,11 @@ import {cleanTicked, demoHooks, nothingFoundDone, skipCleaning} from './leftover
 import {finishClose, showHistory} from './result.js';
 import {standardRun} from './run.js';
 
-function newFlow(jobs, force) {
+function newFlow(jobs, force, quiet) {
     return {
         jobs,
         force,
+        quiet,
         timers : [],
         forceBlocked : '',
         forceOpts : null,
@@ -37,7 +39,18 @@ function newFlow(jobs, force) {
     };
 }
 
-function standardBodyHTML(jobs) {
+/** A quiet run's note, naming the programs that have no way to run without their wizard. */
+function quietNoteHTML(jobs) {
+    const wizards = wizardJobs(jobs);
+    const list = wizards.length
+                     ? `<div class="warn-box" id="quietWizards">以下程序没有静默卸载方式，仍会弹出卸载向导：${
+                           wizards.map((j) => `<span class="chip mid">${esc(j.name)}</span>`).join('')}</div>`
+                     : '';
+    return `<div class="info-box" id="quietNote">静默卸载：卸载程序在后台运行，不显示卸载向导，需要重启时不会自动重启。</div>${
+        list}`;
+}
+
+function standardBodyHTML(jobs, quiet) {
     const batch = jobs.length > 1;
     let chips = '';
     if (batch) {
@@ -46,15 +59,19 @@ function standardBodyHTML(jobs) {
             `<div class="job-chips">${names.map((n) => `<span class="chip mid">${esc(n)}</span>`).join('')}${
                 more ? `<span class="chip mid">+${more}</span>` : ''}</div>`;
     }
-    return `<div class="info-box">${standardInfo(batch)}</div>${chips}<p class="after-line">${
-        afterLine(data.settings)}</p>`;
+    return `<div class="info-box">${standardInfo(batch)}</div>${chips}${
+        quiet ? quietNoteHTML(jobs) : ''}<p class="after-line">${afterLine(data.settings)}</p>`;
 }
 
-/** Opens the flow for `jobs` (program entries, in order); `force` only ever with one job. */
-function openUninstallFlow(jobs, {force = false} = {}) {
+/**
+ * Opens the flow for `jobs` (program entries, in order); `force` only ever with one job, `quiet`
+ * (unattended uninstallers) never with `force`.
+ */
+function openUninstallFlow(jobs, {force = false, quiet = false} = {}) {
     if (!jobs.length)
         return;
-    const flow = newFlow(jobs.slice(), force && jobs.length === 1);
+    const forced = force && jobs.length === 1;
+    const flow = newFlow(jobs.slice(), forced, quiet && !forced);
     const one = jobs.length === 1;
     const head = one ? dlgHead({
         tile : iconHTML(jobs[0], 46),
@@ -72,7 +89,7 @@ function openUninstallFlow(jobs, {force = false} = {}) {
             : '<button class="btn danger" type="button" data-act="startProgress">开始卸载</button>';
     flow.node = showModal(
         stepBarHTML(0) + head +
-        `<div class="dlg-body">${flow.force ? forceBodyHTML() : standardBodyHTML(jobs)}</div>` +
+        `<div class="dlg-body">${flow.force ? forceBodyHTML() : standardBodyHTML(jobs, flow.quiet)}</div>` +
         `<div class="dlg-foot"><button class="btn" type="button" data-act="closeModal">取消</button>${
             go}</div>`);
     state.modal = flow;

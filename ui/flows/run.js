@@ -6,6 +6,7 @@ import {call, errText, inShell} from '../backend/api.js';
 import {DEMO_STEP_MS, demoRunLines} from '../backend/demo-flows.js';
 import {toast} from '../components/toast.js';
 import {commandOf, exitLine} from '../lib/flow-texts.js';
+import {RESTART_NOTE} from '../lib/quiet.js';
 import {perform} from '../render.js';
 
 import {afterRun} from './leftover-step.js';
@@ -41,6 +42,23 @@ export async function endRun(flow, start) {
     perform('refresh');
 }
 
+/**
+ * Windows Installer runs one installation at a time: when another one holds it, the back end waits
+ * before it starts the job, and the dialog says so. A failed question changes nothing.
+ */
+async function noteInstallerBusy(flow) {
+    let busy = false;
+    try {
+        busy = (await call('installer_busy')) === true;
+    } catch {
+        return;
+    }
+    if (!busy)
+        return;
+    setText(flow, 'mStat', '另一个安装或卸载正在进行，等待其结束后开始卸载…');
+    log(flow, '另一个 Windows Installer 安装或卸载正在进行，等待其结束…', 'warn');
+}
+
 export async function standardRun(flow) {
     const n = flow.jobs.length;
     const first = flow.jobs[0];
@@ -62,7 +80,10 @@ export async function standardRun(flow) {
         log(flow, [ '启动 ', [ commandOf(job), 'hl' ] ]);
         let r;
         try {
-            r = (await call('run_uninstall', {id : job.id})) ?? {};
+            if (job.kind === 'msi')
+                await noteInstallerBusy(flow);
+            const args = flow.quiet ? {id : job.id, preferQuiet : true} : {id : job.id};
+            r = (await call('run_uninstall', args)) ?? {};
         } catch (err) {
             failJob(flow, job, errText(err));
             return undefined;
@@ -71,6 +92,8 @@ export async function standardRun(flow) {
         if (Array.isArray(r.killed) && r.killed.length)
             log(flow, `卸载前已结束占用进程 ${r.killed.join('、')}`);
         log(flow, [ '「', [ job.name, 'hl' ], '」卸载程序已退出 ', [ exitLine(r), 'ok' ] ]);
+        if (r.restartRequired === true)
+            log(flow, RESTART_NOTE, 'warn');
         recordJob(job);
         if (!alive(flow))
             toast(`「${job.name}」已在后台卸载完成：${exitLine(r)}`);

@@ -3,6 +3,7 @@
 // forced preview and the result. Pure: no DOM access, importable by node.
 
 import {fmtCount, fmtFreed, fmtKB} from './format.js';
+import {RESTART_NOTE} from './quiet.js';
 import {mbToKB} from './units.js';
 
 export const STEP_NAMES = [ '确认', '卸载', '清理残留' ];
@@ -238,6 +239,11 @@ export function resultTexts(flow, {cleaned, cleanCount, cleanKb}) {
         const reason = first.dirError || first.registryError || '部分内容未能删除';
         warning = `部分内容未能删除：${partial.map((r) => r.job.name).join('、')}：${
             reason}\n可点击「打开安装目录」确认后手动处理，或重启后重试。`;
+    }
+    const restart = okJobs.filter((r) => r.r?.restartRequired === true);
+    if (restart.length) {
+        const names = flow.jobs.length === 1 ? '' : `：${restart.map((r) => r.job.name).join('、')}`;
+        warning = [ warning, `${RESTART_NOTE}${names}` ].filter(Boolean).join('\n');
     }
     return {
         title,

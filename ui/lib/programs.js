@@ -61,6 +61,7 @@ export function toEntry(p, now = Date.now()) {
         uninstallString : String(p.uninstallString ?? ''),
         quietUninstallString : String(p.quietUninstallString ?? ''),
         hive : String(p.hive ?? ''),
+        kind : String(p.installerKind ?? 'unknown'),
     };
     e.tags = computeTags(e, now);
     e.hay = searchText(e);

@@ -11,6 +11,7 @@ export function defaultSettings() {
         killBeforeUninstall : true,
         forceConfirm : true,
         ignoreList : [],
+        quietUninstall : false,
     };
 }
 

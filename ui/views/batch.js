@@ -1,7 +1,9 @@
 // Batch mode: the tool-bar toggle, the batch bar and handing the ticked programs of the view to
 // the uninstall flow. Ticks survive view changes and searches; refreshes and leaving the mode drop them.
 
+import {call, errText} from '../backend/api.js';
 import {$} from '../components/dom.js';
+import {toast} from '../components/toast.js';
 import {fmtMB} from '../lib/format.js';
 import {viewEntries} from '../lib/programs.js';
 import {sumMB} from '../lib/summary.js';
@@ -22,6 +24,19 @@ export function renderBatchBar() {
     $('bkCount').textContent = String(list.length);
     $('bkSize').textContent = fmtMB(sumMB(list));
     $('btnBatchGo').disabled = list.length === 0;
+    $('bkQuiet').checked = data.settings.quietUninstall === true;
+}
+
+/** The quiet switch is a setting: remembered at once, put back when it cannot be saved. */
+async function setQuiet(on) {
+    data.settings.quietUninstall = on;
+    try {
+        await call('save_settings', {settings : data.settings});
+    } catch (err) {
+        data.settings.quietUninstall = !on;
+        $('bkQuiet').checked = !on;
+        toast(`设置保存失败：${errText(err)}`);
+    }
 }
 
 function leaveBatch() {
@@ -40,9 +55,10 @@ export function initBatch() {
         render([ 'rows', 'checks' ]);
     });
     $('btnBatchCancel').addEventListener('click', leaveBatch);
+    $('bkQuiet').addEventListener('change', (e) => setQuiet(e.target.checked));
     $('btnBatchGo').addEventListener('click', () => {
         const jobs = batchEntries();
         if (jobs.length)
-            perform('uninstall', jobs, {force : false});
+            perform('uninstall', jobs, {force : false, quiet : data.settings.quietUninstall === true});
     });
 }

@@ -23,7 +23,8 @@ public:
     std::optional<std::uint32_t> start_error;
     std::int64_t execute_answer = 42;
 
-    platform::Result<void> start_process(const std::string& application, const std::string& command_line) override;
+    platform::Result<void> start_process(const std::string& application,
+                                         const std::string& command_line) override;
     std::int64_t shell_execute(const std::string& verb, const std::string& file) override;
     void exit_process_after(std::chrono::milliseconds delay) override;
 };
