@@ -39,12 +39,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::abort();
         }
         const auto name = core::path_file_name(shown);
-        if (name && leftover::is_protected_dir_name(leftover::normalize_name(*name))) {
+        if (name && core::is_protected_dir_name(core::normalize_name(*name))) {
             std::abort();
         }
         for (std::size_t i = 1; i < parts.size(); ++i) {
-            if (leftover::list_contains(force::SYSTEM_DIR_COMPONENTS,
-                                        leftover::normalize_name(parts[i].text))) {
+            if (core::list_contains(force::SYSTEM_DIR_COMPONENTS, core::normalize_name(parts[i].text))) {
                 std::abort();
             }
         }
