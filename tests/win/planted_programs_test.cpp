@@ -144,8 +144,12 @@ TEST_F(PlantedProgramsTest, PowerShellAndExplorerBesideTheExecutableNeverRun) {
 
     // None of the planted programs ran; the answers came from Windows' own.
     EXPECT_FALSE(exists(log_)) << read_file(log_);
+    // Wine may report the Windows folder's explorer.exe by its system-folder image, and may start its
+    // own desktop explorer meanwhile; either is Windows' own, never the copy in the download folder.
     for (const auto& [pid, image] : started_explorers()) {
-        EXPECT_EQ(_wcsicmp(image.c_str(), L"C:\\windows\\explorer.exe"), 0) << platform::from_wide(image);
+        const bool windows_own = _wcsicmp(image.c_str(), L"C:\\windows\\explorer.exe") == 0 ||
+                                 _wcsicmp(image.c_str(), L"C:\\windows\\system32\\explorer.exe") == 0;
+        EXPECT_TRUE(windows_own) << platform::from_wide(image);
     }
     DeleteFileW(log_.c_str());
 }
