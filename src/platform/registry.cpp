@@ -12,6 +12,8 @@ constexpr std::size_t first_value_read_bytes = 2048;
 
 // A subkey name's size when the key cannot say its longest: the registry's limit.
 constexpr std::size_t longest_key_name_units = 255;
+// A value name's size when the key cannot say its longest: the registry's limit.
+constexpr std::size_t longest_value_name_units = 16383;
 
 } // namespace
 
@@ -115,7 +117,7 @@ std::vector<std::wstring> enum_value_names(HKEY key) {
     DWORD max_length = 0;
     if (RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &max_length,
                          nullptr, nullptr, nullptr) != ERROR_SUCCESS) {
-        max_length = longest_key_name_units;
+        max_length = longest_value_name_units;
     }
     std::wstring buffer;
     for (DWORD index = 0;; ++index) {

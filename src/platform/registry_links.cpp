@@ -6,7 +6,6 @@
 #include <cstring>
 
 #include "platform/registry.h"
-#include "platform/sized_buffer.h"
 
 namespace pimbel::platform {
 
@@ -22,7 +21,6 @@ constexpr ULONG key_name_information = 3;
 constexpr LONG status_buffer_overflow = static_cast<LONG>(0x80000005);
 constexpr LONG status_buffer_too_small = static_cast<LONG>(0xC0000023);
 constexpr std::size_t first_name_bytes = 512;
-constexpr std::size_t longest_value_name_units = 16383;
 
 const wchar_t link_value_name[] = L"SymbolicLinkValue";
 
@@ -136,32 +134,6 @@ std::uint32_t delete_tree(HKEY parent, std::wstring_view name) {
     return first_error;
 }
 
-// Value names in enumeration order, as stored.
-std::vector<std::wstring> value_names(HKEY key) {
-    std::vector<std::wstring> names;
-    DWORD longest = 0;
-    if (RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &longest,
-                         nullptr, nullptr, nullptr) != ERROR_SUCCESS) {
-        longest = longest_value_name_units;
-    }
-    std::wstring buffer;
-    for (DWORD index = 0;; ++index) {
-        const auto length = fill_sized(buffer, std::size_t{longest} + 1, [&](std::wstring& b) {
-            DWORD size = static_cast<DWORD>(b.size());
-            const LSTATUS status =
-                RegEnumValueW(key, index, b.data(), &size, nullptr, nullptr, nullptr, nullptr);
-            return status_answer(status, size);
-        });
-        if (length) {
-            names.emplace_back(buffer.data(), *length);
-        } else if (length.error() == ERROR_NO_MORE_ITEMS || length.error() == ERROR_KEY_DELETED ||
-                   length.error() == ERROR_INVALID_HANDLE) {
-            break;
-        }
-    }
-    return names;
-}
-
 } // namespace
 
 Result<OwnKey> open_own_key(HKEY parent, std::wstring_view name, REGSAM access) {
@@ -242,7 +214,7 @@ Result<void> delete_key_tree_without_links(HKEY parent, std::wstring_view name) 
 
 Result<void> empty_key_without_links(HKEY key) {
     std::uint32_t first_error = delete_subkeys(key);
-    for (const std::wstring& name : value_names(key)) {
+    for (const std::wstring& name : enum_value_names(key)) {
         if (name.find(L'\0') != std::wstring::npos) {
             remember(first_error, ERROR_INVALID_NAME);
             continue;
