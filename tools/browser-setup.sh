@@ -1,9 +1,7 @@
 #!/usr/bin/env bash
-# What the page needs in a browser here: Debian's Chromium and CJK fonts, Node with npm, and the
-# locked npm packages (playwright-core drives that Chromium; nothing is downloaded by it).
-#   tools/browser-setup.sh            checks, and says what is missing (the tests call this)
-#   tools/browser-setup.sh --install  installs the locked npm packages when they differ; called by
-#                                     ./x's install step after the Debian packages are in place
+# Part of ./x's install step, after the Debian packages: installs the locked npm packages when they
+# differ (playwright-core drives Debian's Chromium; nothing is downloaded by it). The test scripts
+# never call it, so no lane runs a package manager.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -20,9 +18,5 @@ fi
 locked=$(node -p "require('./package-lock.json').packages['node_modules/playwright-core'].version")
 installed=$(node -p "try { require('./node_modules/playwright-core/package.json').version } catch { '' }")
 if [ "$locked" != "$installed" ]; then
-    if [ "${1:-}" != --install ]; then
-        echo "npm packages are not installed as locked (./x setup installs them)" >&2
-        exit 1
-    fi
     npm ci --no-audit --no-fund --loglevel=error
 fi

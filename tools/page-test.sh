@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Runs the page's unit and browser tests; checks first that what they need is installed (./x's
-# install step installs it). Exit status is the verdict.
+# Runs the page's unit and browser tests on what ./x's install step installed. Exit status is the
+# verdict.
 #   PIMBEL_DEVHOST=cmd  also runs the live-mode tests against that back end; without it they run
 #                       against the fake back end in tests/e2e/ and then against the built devhost
 #                       under Wine on a seeded registry.
@@ -8,8 +8,6 @@
 # and printed whole when all have ended.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-
-bash tools/browser-setup.sh
 
 logs=$(mktemp -d)
 prefix=build/windows/live-prefix

@@ -39,5 +39,4 @@ if ((dump)); then
     cd "$prefix/drive_c"
     exec "$OLDPWD/tools/wine-run" "$prefix" 'C:\PimbelClean\PimbelClean.exe' --dump-programs
 fi
-bash tools/browser-setup.sh
 exec node tools/run-app.mjs "$prefix" 'C:\PimbelClean\PimbelClean-devhost.exe'
