@@ -86,23 +86,21 @@ std::vector<NamedValue> enum_values(HKEY key, std::size_t max_name_length) {
     return values;
 }
 
-namespace {
-
-// Names in enumeration order: `longest` answers the key's longest name (or fails), `read` reads
-// the name at an index. A name longer than the size query said (added since) grows the buffer and
-// is read again.
-template <typename Longest, typename Read>
-std::vector<std::wstring> enum_names(Longest longest, std::size_t fallback_units, Read read) {
+std::vector<std::wstring> enum_subkey_names(HKEY key) {
     std::vector<std::wstring> names;
     DWORD max_length = 0;
-    if (longest(max_length) != ERROR_SUCCESS) {
-        max_length = static_cast<DWORD>(fallback_units);
+    if (RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, nullptr, &max_length, nullptr, nullptr, nullptr,
+                         nullptr, nullptr, nullptr) != ERROR_SUCCESS) {
+        max_length = longest_key_name_units;
     }
     std::wstring buffer;
     for (DWORD index = 0;; ++index) {
+        // A name longer than the size query said (added since) grows the buffer and is read again.
         const auto length = fill_sized(buffer, std::size_t{max_length} + 1, [&](std::wstring& b) {
             DWORD size = static_cast<DWORD>(b.size());
-            return status_answer(read(index, b.data(), &size), size);
+            const LSTATUS status =
+                RegEnumKeyExW(key, index, b.data(), &size, nullptr, nullptr, nullptr, nullptr);
+            return status_answer(status, size);
         });
         if (length) {
             names.emplace_back(buffer.data(), *length);
@@ -114,30 +112,29 @@ std::vector<std::wstring> enum_names(Longest longest, std::size_t fallback_units
     return names;
 }
 
-} // namespace
-
-std::vector<std::wstring> enum_subkey_names(HKEY key) {
-    return enum_names(
-        [&](DWORD& longest) {
-            return RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, nullptr, &longest, nullptr, nullptr,
-                                    nullptr, nullptr, nullptr, nullptr);
-        },
-        longest_key_name_units,
-        [&](DWORD index, wchar_t* name, DWORD* size) {
-            return RegEnumKeyExW(key, index, name, size, nullptr, nullptr, nullptr, nullptr);
-        });
-}
-
 std::vector<std::wstring> enum_value_names(HKEY key) {
-    return enum_names(
-        [&](DWORD& longest) {
-            return RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                                    &longest, nullptr, nullptr, nullptr);
-        },
-        longest_value_name_units,
-        [&](DWORD index, wchar_t* name, DWORD* size) {
-            return RegEnumValueW(key, index, name, size, nullptr, nullptr, nullptr, nullptr);
+    std::vector<std::wstring> names;
+    DWORD max_length = 0;
+    if (RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &max_length,
+                         nullptr, nullptr, nullptr) != ERROR_SUCCESS) {
+        max_length = longest_value_name_units;
+    }
+    std::wstring buffer;
+    for (DWORD index = 0;; ++index) {
+        const auto length = fill_sized(buffer, std::size_t{max_length} + 1, [&](std::wstring& b) {
+            DWORD size = static_cast<DWORD>(b.size());
+            const LSTATUS status =
+                RegEnumValueW(key, index, b.data(), &size, nullptr, nullptr, nullptr, nullptr);
+            return status_answer(status, size);
         });
+        if (length) {
+            names.emplace_back(buffer.data(), *length);
+        } else if (length.error() == ERROR_NO_MORE_ITEMS || length.error() == ERROR_KEY_DELETED ||
+                   length.error() == ERROR_INVALID_HANDLE) {
+            break;
+        }
+    }
+    return names;
 }
 
 } // namespace pimbel::platform
