@@ -14,6 +14,8 @@
 
 #include <string>
 
+#include "core/utc_time.h"
+
 #include "bridge/program_commands.h"
 #include "bridge/record_args.h"
 #include "bridge/size_icon_commands.h"
@@ -24,8 +26,10 @@
 #include "inventory/msi_products.h"
 #include "inventory/registry_scan.h"
 #include "leftover/clean_leftovers.h"
+#include "leftover/quarantine_commands.h"
 #include "leftover/scan_commands.h"
 #include "maintenance/commands.h"
+#include "quarantine/force_disposal.h"
 #include "startup/commands.h"
 #include "store/commands.h"
 #include "store/store_files.h"
@@ -41,6 +45,26 @@ namespace {
 // A listed program with the folder and icon found for a Windows Installer product that names none.
 inventory::InstalledProgram placed_program(AppState& state, std::string_view id) {
     return with_install_places(state.install_places(), find_program(state, id));
+}
+
+// With the quarantine on, the folder and the entry are moved into one record instead of deleted;
+// expired records are purged afterwards.
+force::ForceResult quarantined_force_uninstall(const inventory::InstalledProgram& program,
+                                               const std::vector<inventory::InstalledProgram>& all, bool kill,
+                                               bool directory, bool registry, bool permanent) {
+    const store::Settings settings = store::load_settings();
+    force::ForceResult result;
+    if (settings.quarantineBeforeClean && !permanent) {
+        quarantine::Intake intake(quarantine::RecordKind::force, program.name);
+        result = force::force_uninstall(program, all, kill, directory, registry,
+                                        quarantine::force_disposal(intake));
+        intake.finish();
+        result.quarantineId = intake.record_id();
+    } else {
+        result = force::force_uninstall(program, all, kill, directory, registry);
+    }
+    quarantine::expire_records(core::utc_seconds_now(), settings.quarantineDays);
+    return result;
 }
 
 } // namespace
@@ -129,15 +153,29 @@ const CommandTable& command_table() {
                 }),
         command("force_uninstall", Runs::pool,
                 args(req<std::string>("id"), opt<bool>("killProcesses"), opt<bool>("deleteDirectory"),
-                     opt<bool>("deleteRegistry")),
+                     opt<bool>("deleteRegistry"), opt<bool>("permanent")),
                 [](CommandContext& c, std::string id, std::optional<bool> kill, std::optional<bool> directory,
-                   std::optional<bool> registry) {
+                   std::optional<bool> registry, std::optional<bool> permanent) {
                     const inventory::InstalledProgram record = placed_program(c.state, id);
-                    return force::force_uninstall(record, all_programs(c.state), kill.value_or(true),
-                                                  directory.value_or(true), registry.value_or(true));
+                    return quarantined_force_uninstall(record, all_programs(c.state), kill.value_or(true),
+                                                       directory.value_or(true), registry.value_or(true),
+                                                       permanent.value_or(false));
                 }),
-        command("clean_leftovers", Runs::pool, args(req<std::vector<std::string>>("ids")),
-                [](CommandContext&, std::vector<std::string> ids) { return leftover::clean_leftovers(ids); }),
+        command(
+            "clean_leftovers", Runs::pool,
+            args(req<std::vector<std::string>>("ids"), opt<bool>("permanent"), opt<std::string>("program")),
+            [](CommandContext&, std::vector<std::string> ids, std::optional<bool> permanent,
+               std::optional<std::string> program) {
+                return leftover::clean_leftovers(
+                    ids, leftover::CleanOptions{permanent.value_or(false), program.value_or("")});
+            }),
+        command("list_quarantine", Runs::pool, no_args,
+                [](CommandContext&) { return leftover::list_quarantine(); }),
+        command("restore_quarantine", Runs::pool, args(req<std::string>("id")),
+                [](CommandContext&, std::string id) { return leftover::restore_quarantine(id); }),
+        command(
+            "purge_quarantine", Runs::pool, args(opt<std::string>("id")),
+            [](CommandContext&, std::optional<std::string> id) { return leftover::purge_quarantine(id); }),
         command("list_startup", Runs::pool, no_args,
                 [](CommandContext& c) { return startup::list_startup(startup_hints(c.state)); }),
         command("set_startup_enabled", Runs::pool, args(req<std::string>("id"), req<bool>("enabled")),

@@ -12,6 +12,7 @@
 #include "bridge/protocol.h"
 #include "devhost/line_reader.h"
 #include "devhost/line_server.h"
+#include "leftover/quarantine_commands.h"
 #include "page/embedded_assets.h"
 #include "platform/std_output.h"
 
@@ -24,6 +25,7 @@ constexpr std::chrono::seconds answer_grace{5};
 
 int wmain() {
     using namespace pimbel;
+    leftover::quarantine_start_up();
     devhost::LineServer server(bridge::command_table(), page::find_embedded_asset, [](std::string_view line) {
         // A reader that went away loses its answers; end of input follows.
         platform::write_std_stream(platform::StdStream::output, line);

@@ -41,12 +41,15 @@ RemovalOutcome unopenable(std::string_view path, std::uint32_t open_error) {
 
 } // namespace
 
-RemovalOutcome remove_checked_path(std::string_view path, const AfterCheck& after_check) {
+namespace {
+
+// Opens and judges the object; a passed object answers `removed` with the target still open.
+RemovalOutcome open_and_judge(std::string_view path, platform::RemovalTarget& target) {
     const PathVerdict given = check_given_path(path);
     if (!given.passed()) {
         return refused(given.refusal());
     }
-    platform::RemovalTarget target = platform::RemovalTarget::open(path);
+    target = platform::RemovalTarget::open(path);
     if (target.error() != 0) {
         if (is_missing_code(target.error())) {
             return {RemovalStatus::missing, {}, false, {}, 0};
@@ -69,15 +72,45 @@ RemovalOutcome remove_checked_path(std::string_view path, const AfterCheck& afte
     if (!verdict.passed()) {
         return refused(verdict.refusal());
     }
+    return {RemovalStatus::removed, display_path(judged), target.is_directory(), {}, 0};
+}
 
-    RemovalOutcome outcome{RemovalStatus::removed, display_path(judged), target.is_directory(), {}, 0};
+void note_failure(RemovalOutcome& outcome, const platform::SystemError& error) {
+    outcome.status = RemovalStatus::failed;
+    outcome.error = error.text;
+    outcome.code = error.code;
+}
+
+} // namespace
+
+RemovalOutcome remove_checked_path(std::string_view path, const AfterCheck& after_check) {
+    platform::RemovalTarget target;
+    RemovalOutcome outcome = open_and_judge(path, target);
+    if (outcome.status != RemovalStatus::removed) {
+        return outcome;
+    }
     if (after_check) {
         after_check(outcome);
     }
     if (const auto removed = target.remove(); !removed) {
-        outcome.status = RemovalStatus::failed;
-        outcome.error = removed.error().text;
-        outcome.code = removed.error().code;
+        note_failure(outcome, removed.error());
+    }
+    return outcome;
+}
+
+RemovalOutcome move_checked_path(std::string_view path, const MoveDestination& destination) {
+    platform::RemovalTarget target;
+    RemovalOutcome outcome = open_and_judge(path, target);
+    if (outcome.status != RemovalStatus::removed) {
+        return outcome;
+    }
+    const std::optional<std::wstring> place = destination(outcome);
+    if (!place) {
+        note_failure(outcome, platform::system_error(ERROR_NOT_SAME_DEVICE));
+        return outcome;
+    }
+    if (const auto moved = target.move_to(*place); !moved) {
+        note_failure(outcome, moved.error());
     }
     return outcome;
 }

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -43,5 +44,14 @@ using AfterCheck = std::function<void(const RemovalOutcome& judged)>;
 // Each call opens and judges afresh: a caller that retries calls it again for every round. Give it the
 // path as recorded, never a form resolved beforehand.
 RemovalOutcome remove_checked_path(std::string_view path, const AfterCheck& after_check = {});
+
+// Where a judged object goes instead of being deleted: a full path on its own volume, or none when
+// that volume has no place for it (the object then stays untouched).
+using MoveDestination = std::function<std::optional<std::wstring>(const RemovalOutcome& judged)>;
+
+// The same checks as remove_checked_path, then the object is renamed through the handle the policy
+// judged: `removed` means moved. A volume without a place answers `failed` with ERROR_NOT_SAME_DEVICE
+// and leaves the object where it is.
+RemovalOutcome move_checked_path(std::string_view path, const MoveDestination& destination);
 
 } // namespace pimbel::force

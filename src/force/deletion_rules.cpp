@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "core/normalize.h"
+#include "core/quarantine_name.h"
 #include "core/text.h"
 #include "core/windows_path.h"
 #include "core/word_lists.h"
@@ -113,6 +114,9 @@ PathVerdict judge(std::string_view p, const RootLists& roots, Letters letters) {
         const std::string n = core::normalize_name(text);
         if (is_system_component(n)) {
             return PathVerdict::refuse("「" + std::string(text) + "」属于系统目录，已拒绝操作");
+        }
+        if (n == core::quarantine_name_key) {
+            return PathVerdict::refuse("「" + std::string(text) + "」是澄岚的隔离区，已拒绝操作");
         }
         if (n == "users" && !in_root) {
             return PathVerdict::refuse("「" + std::string(text) + "」下的用户目录不在允许范围内，已拒绝操作");

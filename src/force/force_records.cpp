@@ -28,6 +28,8 @@ core::Json to_json(const ForceResult& result) {
     j["registryError"] = result.registryError;
     j["freedKb"] = result.freedKb;
     j["notes"] = result.notes;
+    j["quarantineId"] = result.quarantineId;
+    j["permanentOnly"] = result.permanentOnly;
     return j;
 }
 

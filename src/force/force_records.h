@@ -32,6 +32,8 @@ struct ForceResult {
     std::string registryError;
     std::uint64_t freedKb = 0;
     std::vector<std::string> notes;
+    std::string quarantineId;   // the quarantine record holding what was taken; empty when deleted for good
+    bool permanentOnly = false; // the folder is untouched: it can only be deleted for good
 };
 
 core::Json to_json(const ForcePreview& preview);

@@ -79,7 +79,7 @@ FolderDeletion delete_install_folder(std::string_view folder) {
             0};
 }
 
-KeyDeletion delete_uninstall_key(std::string_view tag, std::string_view subkey) {
+KeyDeletion delete_uninstall_key(std::string_view tag, std::string_view subkey, const KeyRemover& remover) {
     const auto location = inventory::resolve_source_tag(tag);
     // An empty name would empty the whole Uninstall key; a NUL or a separator would name another key.
     if (!location || subkey.empty() ||
@@ -100,12 +100,20 @@ KeyDeletion delete_uninstall_key(std::string_view tag, std::string_view subkey) 
                            ? access_denied_text
                            : "无法打开卸载项父键：" + platform::system_error_text(failure.code)};
     }
-    const platform::Result<void> deleted =
-        platform::delete_key_tree_without_links(parent->get(), platform::to_wide(subkey));
-    if (!deleted) {
-        return {false, deleted.error() == ERROR_ACCESS_DENIED
-                           ? access_denied_text
-                           : "删除失败：" + platform::system_error_text(deleted.error())};
+    const std::wstring name = platform::to_wide(subkey);
+    std::uint32_t error = 0;
+    if (remover) {
+        error = remover(parent->get(), name,
+                        location->root == inventory::RootKey::local_machine ? "HKLM" : "HKCU",
+                        std::string(location->path) + "\\" + std::string(subkey));
+    } else if (const platform::Result<void> deleted =
+                   platform::delete_key_tree_without_links(parent->get(), name);
+               !deleted) {
+        error = deleted.error();
+    }
+    if (error != 0) {
+        return {false, error == ERROR_ACCESS_DENIED ? access_denied_text
+                                                    : "删除失败：" + platform::system_error_text(error)};
     }
     return {true, {}};
 }
@@ -133,7 +141,7 @@ ForcePreview preview_force_uninstall(const inventory::InstalledProgram& program,
 
 ForceResult force_uninstall(const inventory::InstalledProgram& program,
                             const std::vector<inventory::InstalledProgram>& all, bool killProcesses,
-                            bool deleteDirectory, bool deleteRegistry) {
+                            bool deleteDirectory, bool deleteRegistry, const Disposal& disposal) {
     ForcePlanOutcome outcome =
         build_force_plan(program, deleteDirectory, deleteRegistry, all, live_environment());
     if (outcome.refused()) {
@@ -149,15 +157,18 @@ ForceResult force_uninstall(const inventory::InstalledProgram& program,
     if (plan.folder) {
         result.dir = *plan.folder;
         // The checked removal judges the path as registered, not only the form it resolved to.
-        const FolderDeletion folder = delete_install_folder(plan.recorded_folder.value_or(*plan.folder));
+        const std::string recorded = plan.recorded_folder.value_or(*plan.folder);
+        const FolderDeletion folder =
+            disposal.folder ? disposal.folder(recorded) : delete_install_folder(recorded);
         result.dirRemoved = folder.removed;
         result.dirError = folder.error;
         result.freedKb = folder.freedKb;
+        result.permanentOnly = folder.permanentOnly;
     }
     // The key goes even when the folder survived: the entry is broken either way.
     if (plan.registry) {
         result.registryKey = inventory::uninstall_key_display(plan.registry->tag, plan.registry->subkey);
-        const KeyDeletion key = delete_uninstall_key(plan.registry->tag, plan.registry->subkey);
+        const KeyDeletion key = delete_uninstall_key(plan.registry->tag, plan.registry->subkey, disposal.key);
         result.registryRemoved = key.removed;
         result.registryError = key.error;
     }

@@ -2,7 +2,10 @@
 // step by step. Only a refused plan fails the execution; every step reports its own outcome.
 #pragma once
 
+#include <windows.h>
+
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,8 +17,21 @@ namespace pimbel::force {
 
 struct FolderDeletion {
     bool removed = false;
-    std::string error;         // why the folder is still there
-    std::uint64_t freedKb = 0; // measured before deleting; 0 unless removed
+    std::string error;          // why the folder is still there
+    std::uint64_t freedKb = 0;  // measured before deleting; 0 unless removed
+    bool permanentOnly = false; // untouched: it can only be deleted for good
+};
+
+// Takes the Uninstall entry's key `subkey` below the opened Uninstall key (`hive` "HKLM" or "HKCU",
+// `path` the entry's key path below it); answers 0 or the system error code.
+using KeyRemover = std::function<std::uint32_t(HKEY uninstall, const std::wstring& subkey,
+                                               std::string_view hive, std::string_view path)>;
+
+// How the folder and the entry leave the machine: deleted for good where a part is empty, or moved
+// aside by the caller's functions.
+struct Disposal {
+    std::function<FolderDeletion(std::string_view folder)> folder;
+    KeyRemover key;
 };
 
 struct KeyDeletion {
@@ -28,7 +44,8 @@ struct KeyDeletion {
 FolderDeletion delete_install_folder(std::string_view folder);
 
 // The entry's key below the tag's Uninstall key, with all its values and subkeys.
-KeyDeletion delete_uninstall_key(std::string_view tag, std::string_view subkey);
+KeyDeletion delete_uninstall_key(std::string_view tag, std::string_view subkey,
+                                 const KeyRemover& remover = {});
 
 // A refused plan answers only `blocked`.
 ForcePreview preview_force_uninstall(const inventory::InstalledProgram& program,
@@ -37,6 +54,6 @@ ForcePreview preview_force_uninstall(const inventory::InstalledProgram& program,
 // Throws CommandError with the refusal when no plan can be made; nothing is touched then.
 ForceResult force_uninstall(const inventory::InstalledProgram& program,
                             const std::vector<inventory::InstalledProgram>& all, bool killProcesses,
-                            bool deleteDirectory, bool deleteRegistry);
+                            bool deleteDirectory, bool deleteRegistry, const Disposal& disposal = {});
 
 } // namespace pimbel::force

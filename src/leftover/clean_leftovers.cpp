@@ -3,8 +3,10 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <optional>
 
 #include "core/registry_link_refusal.h"
+#include "core/utc_time.h"
 #include "force/checked_removal.h"
 #include "force/deletion_policy.h"
 #include "leftover/clean_rules.h"
@@ -14,6 +16,8 @@
 #include "platform/system_error.h"
 #include "platform/unique_handle.h"
 #include "platform/wide.h"
+#include "quarantine/quarantine.h"
+#include "store/store_files.h"
 
 namespace pimbel::leftover {
 
@@ -35,7 +39,36 @@ std::uint64_t file_size_kb(const std::wstring& path) {
     return std::max<std::uint64_t>(bytes / 1024, 1);
 }
 
-void clean_file_system(CleanResult& result) {
+// A move that fails reads as the deletion it stands for.
+const std::string move_failure_prefix = "删除失败：";
+
+// The item goes into the quarantine record; everything before (existence, policy, size) is as for
+// deleting it.
+void quarantine_file_system(CleanResult& result, quarantine::Intake& intake, std::uint64_t size_kb,
+                            std::uint64_t count) {
+    const quarantine::ItemOutcome moved = intake.move_path(result.path, result.id, size_kb, count);
+    switch (moved.status) {
+    case quarantine::ItemOutcome::Status::moved:
+        result.ok = true;
+        result.freedKb = size_kb;
+        return;
+    case quarantine::ItemOutcome::Status::missing:
+        result.error = "路径已不存在";
+        return;
+    case quarantine::ItemOutcome::Status::refused:
+        result.error = moved.error;
+        return;
+    case quarantine::ItemOutcome::Status::no_place:
+        result.error = moved.error;
+        result.permanentOnly = true;
+        return;
+    case quarantine::ItemOutcome::Status::failed:
+        result.error = move_failure_prefix + moved.error;
+        return;
+    }
+}
+
+void clean_file_system(CleanResult& result, quarantine::Intake* intake) {
     if (!platform::path_exists(result.path)) {
         result.error = "路径已不存在";
         return;
@@ -44,9 +77,19 @@ void clean_file_system(CleanResult& result) {
         result.error = verdict.refusal();
         return;
     }
-    const std::uint64_t size_kb = platform::is_existing_directory(result.path)
-                                      ? platform::measure_folder(result.path).sizeKb
-                                      : file_size_kb(platform::to_wide(result.path));
+    std::uint64_t size_kb = 0;
+    std::uint64_t count = 1;
+    if (platform::is_existing_directory(result.path)) {
+        const platform::FolderMeasure measure = platform::measure_folder(result.path);
+        size_kb = measure.sizeKb;
+        count = measure.count;
+    } else {
+        size_kb = file_size_kb(platform::to_wide(result.path));
+    }
+    if (intake != nullptr) {
+        quarantine_file_system(result, *intake, size_kb, count);
+        return;
+    }
     // Judged again on the object it opens, and deleted through that very handle: a link swapped in
     // above the path since the check above cannot redirect the deletion.
     const force::RemovalOutcome removal = force::remove_checked_path(result.path);
@@ -67,7 +110,7 @@ void clean_file_system(CleanResult& result) {
     }
 }
 
-void clean_registry(const CleanTarget& target, CleanResult& result) {
+void clean_registry(const CleanTarget& target, CleanResult& result, quarantine::Intake* intake) {
     const bool current_user = target.hive == RegistryHive::current_user;
     // Every level is opened as itself: a registry link on the way would carry the deletion into
     // whatever key it points at.
@@ -89,6 +132,21 @@ void clean_registry(const CleanTarget& target, CleanResult& result) {
     // No subkey name empties the parent of its subkeys and values and keeps the key itself. A link
     // met below goes as the link; what it points at stays.
     const std::wstring leaf = platform::to_wide(target.leaf);
+    if (intake != nullptr) {
+        const quarantine::ItemOutcome moved = intake->move_key(
+            parent->get(), leaf, current_user ? "HKCU" : "HKLM",
+            target.leaf.empty() ? target.parent : target.parent + "\\" + target.leaf, result.path, result.id);
+        if (moved.status == quarantine::ItemOutcome::Status::moved) {
+            result.ok = true;
+        } else if (moved.status == quarantine::ItemOutcome::Status::no_place) {
+            result.error = moved.error;
+            result.permanentOnly = true;
+        } else {
+            result.error =
+                moved.code == ERROR_ACCESS_DENIED ? access_denied_text : move_failure_prefix + moved.error;
+        }
+        return;
+    }
     const platform::Result<void> deleted = leaf.empty()
                                                ? platform::empty_key_without_links(parent->get())
                                                : platform::delete_key_tree_without_links(parent->get(), leaf);
@@ -100,17 +158,17 @@ void clean_registry(const CleanTarget& target, CleanResult& result) {
     result.ok = true;
 }
 
-CleanResult clean_one(const std::string& id) {
+CleanResult clean_one(const std::string& id, quarantine::Intake* intake) {
     const CleanTarget target = classify_clean_id(id);
-    CleanResult result{id, target.path, false, target.error, 0};
+    CleanResult result{id, target.path, false, target.error, 0, {}, false};
     switch (target.kind) {
     case CleanTargetKind::refused:
         break;
     case CleanTargetKind::file_system:
-        clean_file_system(result);
+        clean_file_system(result, intake);
         break;
     case CleanTargetKind::registry:
-        clean_registry(target, result);
+        clean_registry(target, result, intake);
         break;
     }
     return result;
@@ -118,12 +176,30 @@ CleanResult clean_one(const std::string& id) {
 
 } // namespace
 
-std::vector<CleanResult> clean_leftovers(const std::vector<std::string>& ids) {
+std::vector<CleanResult> clean_leftovers(const std::vector<std::string>& ids, const CleanOptions& options) {
+    const store::Settings settings = store::load_settings();
     std::vector<CleanResult> results;
     results.reserve(ids.size());
-    for (const std::string& id : ids) {
-        results.push_back(clean_one(id));
+    std::string record_id;
+    {
+        std::optional<quarantine::Intake> intake;
+        if (settings.quarantineBeforeClean && !options.permanent) {
+            intake.emplace(quarantine::RecordKind::clean, options.program);
+        }
+        for (const std::string& id : ids) {
+            results.push_back(clean_one(id, intake ? &*intake : nullptr));
+        }
+        if (intake) {
+            intake->finish();
+            record_id = intake->record_id();
+        }
     }
+    for (CleanResult& result : results) {
+        if (result.ok) {
+            result.quarantineId = record_id;
+        }
+    }
+    quarantine::expire_records(core::utc_seconds_now(), settings.quarantineDays);
     return results;
 }
 

@@ -9,6 +9,8 @@ core::Json to_json(const CleanResult& result) {
     j["ok"] = result.ok;
     j["error"] = result.error;
     j["freedKb"] = result.freedKb;
+    j["quarantineId"] = result.quarantineId;
+    j["permanentOnly"] = result.permanentOnly;
     return j;
 }
 

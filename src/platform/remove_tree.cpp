@@ -4,6 +4,7 @@
 
 #include <winternl.h>
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -165,6 +166,22 @@ DWORD delete_open_entry(HANDLE handle, DWORD attributes) {
     const DWORD retry_error = last_error_code();
     set_attributes(handle, kept);
     return retry_error;
+}
+
+// Renames an open entry by its handle, so the object renamed is the one that was checked. The
+// record's name field is a flexible array: the buffer holds the structure and the whole name.
+DWORD rename_open_entry(HANDLE handle, const std::wstring& destination) {
+    const std::size_t name_bytes = destination.size() * sizeof(wchar_t);
+    std::vector<std::uint64_t> buffer((sizeof(FILE_RENAME_INFO) + name_bytes) / sizeof(std::uint64_t) + 1);
+    auto* info = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+    info->ReplaceIfExists = FALSE;
+    info->RootDirectory = nullptr;
+    info->FileNameLength = static_cast<DWORD>(name_bytes);
+    std::copy(destination.begin(), destination.end(), info->FileName);
+    if (!SetFileInformationByHandle(handle, FileRenameInfo, info, static_cast<DWORD>(buffer.size() * 8))) {
+        return last_error_code();
+    }
+    return ERROR_SUCCESS;
 }
 
 SystemError removal_error(DWORD code) {
@@ -356,6 +373,25 @@ Result<void, SystemError> RemovalTarget::remove() {
         return {};
     }
     return Failure{removal_error(code)};
+}
+
+Result<void, SystemError> RemovalTarget::move_to(const std::wstring& destination) {
+    DWORD code = error_;
+    if (code == ERROR_SUCCESS) {
+        if (link_ && !handle_is_link_) {
+            code = ERROR_NOT_SUPPORTED;
+        } else if (!still_named(handle_.get(), final_path_wide_)) {
+            code = ERROR_NOT_SUPPORTED;
+        } else {
+            code = rename_open_entry(handle_.get(), destination);
+        }
+        handle_.reset();
+        error_ = ERROR_INVALID_HANDLE;
+    }
+    if (code == ERROR_SUCCESS) {
+        return {};
+    }
+    return Failure{system_error(code)};
 }
 
 } // namespace pimbel::platform

@@ -43,6 +43,13 @@ public:
     // attribute, and otherwise it stays with its own error text.
     Result<void, SystemError> remove();
 
+    // Renames what was opened to `destination` (a full path on the same volume, whose parent
+    // exists), once: a folder moves whole with everything below it, a link as the link. Nothing is
+    // copied: another volume fails with ERROR_NOT_SAME_DEVICE, an existing destination with
+    // ERROR_ALREADY_EXISTS. Refused like remove() for a link the system resolved on opening and for
+    // an object whose recorded path no longer leads to it.
+    Result<void, SystemError> move_to(const std::wstring& destination);
+
 private:
     unique_file handle_;
     std::uint32_t error_ = 0;

@@ -10,6 +10,7 @@
 #include "bridge/command_table.h"
 #include "bridge/dispatcher.h"
 #include "bridge/request_router.h"
+#include "leftover/quarantine_commands.h"
 #include "page/content_type.h"
 #include "page/embedded_assets.h"
 #include "platform/com.h"
@@ -86,6 +87,8 @@ int run_app() {
         wait_for_previous_instance();
     }
 
+    // Before any command can touch the quarantine: what a killed run left is finished or undone.
+    leftover::quarantine_start_up();
     bridge::AppState state;
     std::unique_ptr<WebViewHost> host;
     std::unique_ptr<MainWindow> window =

@@ -23,6 +23,18 @@ bool read_field(const core::Json& object, const char* key, T& field,
     return true;
 }
 
+// A whole number of days in the range the page offers.
+std::optional<std::uint32_t> json_days(const core::Json& value) {
+    if (!value.is_number_integer()) {
+        return std::nullopt;
+    }
+    const auto days = value.get<std::int64_t>();
+    if (days < 1 || days > 365) {
+        return std::nullopt;
+    }
+    return static_cast<std::uint32_t>(days);
+}
+
 } // namespace
 
 std::optional<Settings> settings_from_json(const core::Json& value) {
@@ -30,14 +42,17 @@ std::optional<Settings> settings_from_json(const core::Json& value) {
         return std::nullopt;
     }
     Settings settings;
-    const bool ok = read_field(value, "autoScanLeftover", settings.autoScanLeftover, core::json_bool) &&
-                    read_field(value, "createRestorePoint", settings.createRestorePoint, core::json_bool) &&
-                    read_field(value, "saveHistory", settings.saveHistory, core::json_bool) &&
-                    read_field(value, "updateEndpoint", settings.updateEndpoint, core::json_string) &&
-                    read_field(value, "killBeforeUninstall", settings.killBeforeUninstall, core::json_bool) &&
-                    read_field(value, "forceConfirm", settings.forceConfirm, core::json_bool) &&
-                    read_field(value, "ignoreList", settings.ignoreList, core::json_string_list) &&
-                    read_field(value, "quietUninstall", settings.quietUninstall, core::json_bool);
+    const bool ok =
+        read_field(value, "autoScanLeftover", settings.autoScanLeftover, core::json_bool) &&
+        read_field(value, "createRestorePoint", settings.createRestorePoint, core::json_bool) &&
+        read_field(value, "saveHistory", settings.saveHistory, core::json_bool) &&
+        read_field(value, "updateEndpoint", settings.updateEndpoint, core::json_string) &&
+        read_field(value, "killBeforeUninstall", settings.killBeforeUninstall, core::json_bool) &&
+        read_field(value, "forceConfirm", settings.forceConfirm, core::json_bool) &&
+        read_field(value, "ignoreList", settings.ignoreList, core::json_string_list) &&
+        read_field(value, "quietUninstall", settings.quietUninstall, core::json_bool) &&
+        read_field(value, "quarantineBeforeClean", settings.quarantineBeforeClean, core::json_bool) &&
+        read_field(value, "quarantineDays", settings.quarantineDays, json_days);
     if (!ok) {
         return std::nullopt;
     }
@@ -65,6 +80,8 @@ core::Json to_json(const Settings& settings) {
         object["ignoreList"].push_back(path);
     }
     object["quietUninstall"] = settings.quietUninstall;
+    object["quarantineBeforeClean"] = settings.quarantineBeforeClean;
+    object["quarantineDays"] = settings.quarantineDays;
     return object;
 }
 

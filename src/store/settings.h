@@ -3,6 +3,7 @@
 // fallback.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,6 +26,11 @@ struct Settings {
     std::vector<std::string> ignoreList;
     // Batch uninstalls run each program's uninstaller without its wizard where it has a way to.
     bool quietUninstall = false;
+    // Cleaning and forced removal move what they take into the quarantine, from where it can be put
+    // back, instead of deleting it.
+    bool quarantineBeforeClean = true;
+    // Whole days a quarantine record is kept before it is deleted for good (1 to 365).
+    std::uint32_t quarantineDays = 7;
 
     bool operator==(const Settings&) const = default;
 };

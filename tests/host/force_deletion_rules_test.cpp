@@ -44,6 +44,8 @@ TEST(CheckCanonicalPath, DecidesEveryKindOfPath) {
         {"C:\\Program Files\\Vendor\\App", "pass"},
         {"C:\\Program Files\\Vendor\\App\\Backup", "「Backup」属于系统/共享目录，已拒绝操作"},
         {"C:\\Program Files\\Vendor\\WinSxS\\x", "「WinSxS」属于系统目录，已拒绝操作"},
+        {"C:\\PimbelQuarantine\\20261217T020000Z-1\\0", "「PimbelQuarantine」是澄岚的隔离区，已拒绝操作"},
+        {"D:\\pimbelquarantine", "「pimbelquarantine」是澄岚的隔离区，已拒绝操作"},
         {"C:\\Windows\\Temp\\x", "「Windows」属于系统目录，已拒绝操作"},
         {"C:\\ProgramData\\Microsoft\\Foo", "ProgramData\\Microsoft 属于系统目录，已拒绝操作"},
         {"C:\\ProgramData\\Vendor\\Microsoft\\x", "pass"},

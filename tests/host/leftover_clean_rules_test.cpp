@@ -105,12 +105,17 @@ TEST(CleanIds, ClassifyEveryFormWithItsPathAndError) {
 
 TEST(CleanResultJson, KeepsKeyOrderAndAnEmptyErrorOnSuccess) {
     const std::vector<CleanResult> results = {
-        {"fs|C:\\App", "C:\\App", true, "", 18446744073709551615ull},
-        {"x", "x", false, "无法识别的清理项", 0},
+        {"fs|C:\\App", "C:\\App", true, "", 18446744073709551615ull, "20261217T020304Z-0001", false},
+        {"x", "x", false, "无法识别的清理项", 0, "", false},
+        {"fs|\\\\server\\share\\App", "\\\\server\\share\\App", false, "隔", 0, "", true},
     };
     EXPECT_EQ(core::dump_compact(core::json_array(results)),
-              R"([{"id":"fs|C:\\App","path":"C:\\App","ok":true,"error":"","freedKb":18446744073709551615},)"
-              R"({"id":"x","path":"x","ok":false,"error":"无法识别的清理项","freedKb":0}])");
+              R"([{"id":"fs|C:\\App","path":"C:\\App","ok":true,"error":"","freedKb":18446744073709551615,)"
+              R"("quarantineId":"20261217T020304Z-0001","permanentOnly":false},)"
+              R"({"id":"x","path":"x","ok":false,"error":"无法识别的清理项","freedKb":0,"quarantineId":"",)"
+              R"("permanentOnly":false},)"
+              R"({"id":"fs|\\\\server\\share\\App","path":"\\\\server\\share\\App","ok":false,"error":"隔",)"
+              R"("freedKb":0,"quarantineId":"","permanentOnly":true}])");
 }
 
 } // namespace

@@ -32,6 +32,15 @@ TEST(SettingsReading, TableOfFiles) {
         {"the quiet switch", "{\"quietUninstall\": true}",
          with([](Settings& s) { s.quietUninstall = true; })},
         {"string for the quiet switch", "{\"quietUninstall\": \"yes\"}", std::nullopt},
+        {"quarantine off, 30 days", "{\"quarantineBeforeClean\": false, \"quarantineDays\": 30}",
+         with([](Settings& s) {
+             s.quarantineBeforeClean = false;
+             s.quarantineDays = 30;
+         })},
+        {"no days", "{\"quarantineDays\": 0}", std::nullopt},
+        {"more than a year", "{\"quarantineDays\": 366}", std::nullopt},
+        {"fraction of a day", "{\"quarantineDays\": 1.5}", std::nullopt},
+        {"text for days", "{\"quarantineDays\": \"7\"}", std::nullopt},
         {"unknown key ignored", "{\"theme\": \"dark\", \"forceConfirm\": false}",
          with([](Settings& s) { s.forceConfirm = false; })},
         {"white space around", "\n  {\"ignoreList\": []}\r\n\t ", defaults},
@@ -51,7 +60,7 @@ TEST(SettingsReading, TableOfFiles) {
     }
 }
 
-TEST(SettingsWriting, DefaultsFileIsExactlyTenLines) {
+TEST(SettingsWriting, DefaultsFileIsExactlyTwelveLines) {
     EXPECT_EQ(serialize_settings(Settings{}),
               "{\n"
               "  \"autoScanLeftover\": true,\n"
@@ -61,7 +70,9 @@ TEST(SettingsWriting, DefaultsFileIsExactlyTenLines) {
               "  \"killBeforeUninstall\": true,\n"
               "  \"forceConfirm\": true,\n"
               "  \"ignoreList\": [],\n"
-              "  \"quietUninstall\": false\n"
+              "  \"quietUninstall\": false,\n"
+              "  \"quarantineBeforeClean\": true,\n"
+              "  \"quarantineDays\": 7\n"
               "}");
 }
 
@@ -83,7 +94,9 @@ TEST(SettingsWriting, IgnoreListOnePathPerLineAndRoundTrips) {
                     "    \"C:\\\\Program Files\\\\Old\",\n"
                     "    \"D:\\\\数据 \\\"x\\\"\"\n"
                     "  ],\n"
-                    "  \"quietUninstall\": true\n"
+                    "  \"quietUninstall\": true,\n"
+                    "  \"quarantineBeforeClean\": true,\n"
+                    "  \"quarantineDays\": 7\n"
                     "}");
     EXPECT_EQ(parse_settings(text), s);
 }

@@ -11,6 +11,7 @@
 #include "platform/registry.h"
 #include "platform/system_error.h"
 #include "platform/wide.h"
+#include "store/store_files.h"
 #include "support/devhost_client.h"
 #include "support/file_tree.h"
 #include "support/sandbox.h"
@@ -54,6 +55,8 @@ protected:
     void SetUp() override {
         require_wine();
         TearDown();
+        // Default settings: every deletion here goes into the quarantine and reads the same.
+        ASSERT_TRUE(store::save_settings_file(store::Settings{}).ok());
         sentinels.file(vendor + L"\\keep.txt", "the vendor's own file");
         sentinels.file(vendor + L"\\App2\\keep.txt", "a sibling whose name begins the same");
         sentinels.file(outside + L"\\data\\precious.txt", "reached only through a link");
@@ -79,8 +82,8 @@ protected:
         delete_key_tree(HKEY_LOCAL_MACHINE, L"SYSTEM\\PimbelCleanTest");
     }
 
-    Json clean(const std::vector<std::string>& ids) {
-        const Json answer = client.call("clean_leftovers", {{"ids", ids}});
+    Json clean(const std::vector<std::string>& ids, bool permanent = false) {
+        const Json answer = client.call("clean_leftovers", {{"ids", ids}, {"permanent", permanent}});
         EXPECT_EQ(answer["ok"], true) << answer.dump();
         return answer["result"];
     }
@@ -95,7 +98,8 @@ protected:
         for (std::size_t i = 0; i < expected.size(); ++i) {
             const Expected& e = expected[i];
             const Json& r = results[i];
-            const std::vector<std::string> keys = {"id", "path", "ok", "error", "freedKb"};
+            const std::vector<std::string> keys = {"id",      "path",         "ok",           "error",
+                                                   "freedKb", "quarantineId", "permanentOnly"};
             std::vector<std::string> order;
             for (const auto& item : r.items()) {
                 order.push_back(item.key());
@@ -179,7 +183,8 @@ TEST_F(CleanLeftoversTest, ALinkInsideALeftoverIsNeverFollowed) {
     write_file(vendor + L"\\Linked\\own.txt", "the leftover's own file");
     make_symlink(vendor + L"\\Linked\\data", outside + L"\\data");
 
-    const Json results = clean({fs(vendor + L"\\Linked")});
+    // Deleted for good: moved into the quarantine, the folder would take the link along, untouched.
+    const Json results = clean({fs(vendor + L"\\Linked")}, true);
     ASSERT_EQ(results.size(), 1u);
     // Wine cannot remove a link as itself: it stays, the leftover's own file goes, and the item says why.
     EXPECT_EQ(results[0]["ok"], false);

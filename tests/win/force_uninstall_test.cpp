@@ -13,6 +13,7 @@
 #include "platform/system_error.h"
 #include "platform/unique_handle.h"
 #include "platform/wide.h"
+#include "store/store_files.h"
 #include "support/devhost_client.h"
 #include "support/file_tree.h"
 #include "support/sandbox.h"
@@ -83,14 +84,17 @@ std::vector<std::string> keys_of(const Json& object) {
 const std::vector<std::string> preview_keys = {"blocked",     "dir",    "processes",
                                                "registryKey", "shared", "notes"};
 const std::vector<std::string> result_keys = {
-    "ok",          "killed",          "killFailed",    "dir",     "dirRemoved", "dirError",
-    "registryKey", "registryRemoved", "registryError", "freedKb", "notes"};
+    "ok",       "killed",       "killFailed",      "dir",           "dirRemoved",
+    "dirError", "registryKey",  "registryRemoved", "registryError", "freedKb",
+    "notes",    "quarantineId", "permanentOnly"};
 
 class ForceUninstallTest : public ::testing::Test {
 protected:
     void SetUp() override {
         require_wine();
         TearDown();
+        // Default settings: the quarantine on.
+        ASSERT_TRUE(store::save_settings_file(store::Settings{}).ok());
         sentinels.file(vendor + L"\\keep.txt", "the vendor's own file");
         sentinels.file(vendor + L"\\App2\\keep.txt", "a sibling whose name begins the same");
         // The same entry name in the other locations, and a neighbour, are no part of the plan.
@@ -139,8 +143,13 @@ TEST_F(ForceUninstallTest, EndsTheProgramAndDeletesItsFolderAndKeyAndNothingElse
     EXPECT_EQ(preview["notes"], Json::array());
     EXPECT_TRUE(exists(app + L"\\app.exe")); // a preview touches nothing
 
-    const Json result = call(client, "force_uninstall", {{"id", "hklm64:App"}, {"deleteRegistry", nullptr}});
+    Json result = call(client, "force_uninstall", {{"id", "hklm64:App"}, {"deleteRegistry", nullptr}});
     EXPECT_EQ(keys_of(result), result_keys);
+    // Moved into the quarantine by default: the record's id, and nothing left to confirm.
+    EXPECT_EQ(result["quarantineId"].get<std::string>().size(), 21u) << result.dump();
+    EXPECT_EQ(result["permanentOnly"], false);
+    result.erase("quarantineId");
+    result.erase("permanentOnly");
     EXPECT_EQ(result, Json({{"ok", true},
                             {"killed", Json::array({"app.exe (PID " + std::to_string(running.pid) + ")"})},
                             {"killFailed", Json::array()},
@@ -178,7 +187,8 @@ TEST_F(ForceUninstallTest, ABusyFolderSurvivesThreeRoundsWhileTheKeyGoes) {
     DevhostClient client;
     list(client);
     const auto started = std::chrono::steady_clock::now();
-    const Json result = call(client, "force_uninstall", {{"id", "hklm64:Busy"}});
+    // Deleted for good: under Wine a folder with an open file can still be renamed into the quarantine.
+    const Json result = call(client, "force_uninstall", {{"id", "hklm64:Busy"}, {"permanent", true}});
     const auto waited = std::chrono::steady_clock::now() - started;
 
     EXPECT_EQ(result["ok"], false);
