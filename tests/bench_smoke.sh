@@ -14,6 +14,7 @@ benches=(
     "bench/bridge/run.sh|devhost / reference"
     "bench/inventory/run.sh|median ratio dump/reg"
     "bench/leftover/run.sh|ratio scan_leftovers/bare loop"
+    "bench/quarantine/run.sh|ratio move/delete"
     "bench/size/run.sh|median ratio compute_size/du"
     "bench/page/render.bench.mjs|search keystroke"
     "bench/page/leftover-step.bench.mjs|single item tick"

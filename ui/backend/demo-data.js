@@ -258,3 +258,65 @@ export function sampleLeftovers(now = Date.now()) {
             ]),
     ];
 }
+
+/** What `list_quarantine` answers in demo mode: one cleaning and one forced removal to undo. */
+export function sampleQuarantine() {
+    const day = 86400000;
+    const stamp = (ms) => new Date(ms).toISOString().replace(/\.\d+Z$/, 'Z');
+    const now = Date.now();
+    return {
+        days : 7,
+        totalKb : 512000 + 86000,
+        records : [
+            {
+                id : '20261216T093000Z-0001',
+                kind : 'clean',
+                program : '示例播放器',
+                createdAt : stamp(now - day),
+                expiresAt : stamp(now + 6 * day),
+                sizeKb : 86000,
+                items : [
+                    {
+                        id : 'fs|C:\\ProgramData\\SamplePlayer',
+                        path : 'C:\\ProgramData\\SamplePlayer',
+                        kind : 'folder',
+                        sizeKb : 86000,
+                        count : 41
+                    },
+                    {
+                        id : 'reg|HKCU|Software\\SamplePlayer',
+                        path : 'HKEY_CURRENT_USER\\Software\\SamplePlayer',
+                        kind : 'reg',
+                        sizeKb : 0,
+                        count : 12
+                    },
+                ],
+            },
+            {
+                id : '20261215T080000Z-0002',
+                kind : 'force',
+                program : '示例编辑器',
+                createdAt : stamp(now - 2 * day),
+                expiresAt : stamp(now + 5 * day),
+                sizeKb : 512000,
+                items : [
+                    {
+                        id : '',
+                        path : 'C:\\Program Files\\SampleEditor',
+                        kind : 'folder',
+                        sizeKb : 512000,
+                        count : 830
+                    },
+                    {
+                        id : '',
+                        path :
+                            'HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\SampleEditor',
+                        kind : 'reg',
+                        sizeKb : 0,
+                        count : 9
+                    },
+                ],
+            },
+        ],
+    };
+}

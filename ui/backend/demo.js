@@ -4,7 +4,7 @@
 import {defaultSettings} from '../lib/settings.js';
 import {APP_VERSION} from '../lib/summary.js';
 
-import {sampleLeftovers, samplePrograms, sampleStartup} from './demo-data.js';
+import {sampleLeftovers, samplePrograms, sampleQuarantine, sampleStartup} from './demo-data.js';
 
 export const DEMO_REFUSALS = {
     check_update : '浏览器演示模式下无法检查更新',
@@ -41,6 +41,11 @@ const NEUTRAL = {
     disk_info : () => null,
     get_settings : () => defaultSettings(),
     app_version : () => APP_VERSION,
+    list_quarantine : () => sampleQuarantine(),
+    restore_quarantine : (args) =>
+        (sampleQuarantine().records.find((r) => r.id === args.id)?.items ??
+         []).map((it) => ({id : it.id, path : it.path, ok : true, error : '', freedKb : it.sizeKb})),
+    purge_quarantine : () => [],
     clean_leftovers : (args) =>
         (Array.isArray(args.ids) ? args.ids : []).map((id) => ({id, ok : true, freedKb : 0, error : ''})),
 };

@@ -2,7 +2,7 @@
 // wait dialog, the restore point before `clean_leftovers`, and the toasts after it.
 
 import {call, demoSuffix, errText} from '../backend/api.js';
-import {cleanMessage, cleanSummary} from '../lib/flow-texts.js';
+import {cleanMessage, cleanSummary, quarantineNote} from '../lib/flow-texts.js';
 import {fmtFreed} from '../lib/format.js';
 
 import {confirmDialog, showModal} from './modal.js';
@@ -35,7 +35,8 @@ export function showCleaningDialog({createRestorePoint}) {
  * Answers { ok, freedKb, failed, restoreError }; a failing `clean_leftovers` rejects with its text.
  * `onStep` hears 'restore' and 'clean' as each call starts.
  */
-export async function cleanItems(ids, {createRestorePoint, onStep = () => {}}) {
+export async function cleanItems(ids,
+                                 {createRestorePoint, onStep = () => {}, program = '', permanent = false}) {
     let restoreError = '';
     if (createRestorePoint) {
         onStep('restore');
@@ -48,7 +49,7 @@ export async function cleanItems(ids, {createRestorePoint, onStep = () => {}}) {
     let answers;
     onStep('clean');
     try {
-        answers = await call('clean_leftovers', {ids : [...ids ]});
+        answers = await call('clean_leftovers', {ids : [...ids ], program, permanent});
     } catch (err) {
         throw errText(err);
     }
@@ -62,11 +63,19 @@ export async function cleanItems(ids, {createRestorePoint, onStep = () => {}}) {
  * The toasts after a cleaning: the restore-point failure, then the items that failed. The leftover
  * view (`view`) words the failures its own way and ends with what was cleaned and freed.
  */
-export function reportCleaning({ok, freedKb, failed, restoreError}, {view = false} = {}) {
+export function reportCleaning({ok, freedKb, failed, restoreError, quarantineId, permanentOnly = []},
+                               {view = false, days = 7} = {}) {
     if (restoreError)
         toast(restoreError);
-    if (failed.length)
-        toast(`有 ${failed.length} 项${view ? '清理失败' : '未能清理'}：${failed[0].error || '未知错误'}`);
-    if (view)
+    // Items waiting for the user's word on deleting them for good are not failures.
+    const real = failed.filter((a) => !permanentOnly.includes(a));
+    if (real.length)
+        toast(`有 ${real.length} 项${view ? '清理失败' : '未能清理'}：${real[0].error || '未知错误'}`);
+    if (!view)
+        return;
+    // Moved aside, nothing is freed until the quarantine is emptied.
+    if (quarantineId)
+        toast(`已清理 ${ok} 项，${quarantineNote(days)}${demoSuffix()}`);
+    else
         toast(`已清理 ${ok} 项${freedKb > 0 ? `，释放 ${fmtFreed(freedKb)}` : ''}${demoSuffix()}`);
 }

@@ -5,6 +5,7 @@ import {esc} from '../lib/escape.js';
 import {relTime} from '../lib/format.js';
 
 import {dlgHead, registerAction, showModal} from './modal.js';
+import {loadQuarantine, quarantineListHTML} from './quarantine.js';
 import {toast} from './toast.js';
 
 function entryHTML(h) {
@@ -30,6 +31,7 @@ export async function showHistoryDialog({onClose, onGoLeftover}) {
         return false;
     }
     const entries = Array.isArray(list) ? list : [];
+    await loadQuarantine();
     handlers = {close : onClose, goLeftover : onGoLeftover};
     const body =
         entries.length
@@ -42,7 +44,7 @@ export async function showHistoryDialog({onClose, onGoLeftover}) {
             sub : `最近 ${entries.length} 条记录（最多保留 200 条）`,
             closeAct : 'historyClose',
         }) +
-        `<div class="dlg-body">${body}</div>` +
+        `<div class="dlg-body">${body}<div id="histQuarantine">${quarantineListHTML()}</div></div>` +
         '<div class="dlg-foot"><button class="btn" type="button" data-act="historyClose">关闭</button>' +
         '<button class="btn primary" type="button" data-act="goLeftoverFromHistory">前往残留清理</button></div>');
     return true;

@@ -5,7 +5,13 @@ import {call, errText, inShell} from '../backend/api.js';
 import {demoForcePreview, demoForceResult} from '../backend/demo-flows.js';
 import {toast} from '../components/toast.js';
 import {esc} from '../lib/escape.js';
-import {forceGoEnabled, forceLogLines, previewFacts, sharedWarning} from '../lib/flow-texts.js';
+import {
+    forceGoEnabled,
+    forceLogLines,
+    previewFacts,
+    quarantineNote,
+    sharedWarning
+} from '../lib/flow-texts.js';
 import {data} from '../state.js';
 
 import {alive, log, part, setText, showProgress} from './progress.js';
@@ -161,6 +167,10 @@ async function forcedRun(flow) {
     for (const line of lines)
         log(flow, line.text, line.tone);
     flow.forceFreedKb += freedKb;
+    if (r.quarantineId) {
+        flow.quarantined = true;
+        log(flow, `${quarantineNote(data.settings.quarantineDays)}，可在「卸载历史」中撤销强制卸载`);
+    }
     const ok = Boolean(r.dirRemoved || r.registryRemoved);
     flow.results.push({job, ok, r, partial : r.ok === false});
     recordJob(job);

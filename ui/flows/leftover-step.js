@@ -240,7 +240,9 @@ export async function cleanTicked(flow) {
     flow.node = showCleaningDialog({createRestorePoint : restorePoint});
     let res;
     try {
-        res = await cleanItems(ticked.map((it) => it.id), {createRestorePoint : restorePoint});
+        res = await cleanItems(
+            ticked.map((it) => it.id),
+            {createRestorePoint : restorePoint, program : flow.jobs.map((j) => j.name).join('、')});
     } catch (err) {
         toast(`清理失败：${err}`);
         if (alive(flow)) {
@@ -256,7 +258,12 @@ export async function cleanTicked(flow) {
     reportCleaning(res);
     data.leftover.scanned = false;
     if (alive(flow))
-        showResult(flow, {cleaned : true, cleanCount : res.ok, cleanKb : res.freedKb});
+        showResult(flow, {
+            cleaned : true,
+            cleanCount : res.ok,
+            cleanKb : res.freedKb,
+            quarantined : Boolean(res.quarantineId)
+        });
     else
         toast(`已清理 ${res.ok} 项残留${demoSuffix()}`);
 }

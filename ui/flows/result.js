@@ -7,7 +7,7 @@ import {dlgHead, hideModal, showModal} from '../components/modal.js';
 import {stepBarHTML} from '../components/steps.js';
 import {toast} from '../components/toast.js';
 import {esc} from '../lib/escape.js';
-import {resultTexts} from '../lib/flow-texts.js';
+import {quarantineNote, resultTexts} from '../lib/flow-texts.js';
 import {viewEntries} from '../lib/programs.js';
 import {perform, render} from '../render.js';
 import {data, setPrograms, state} from '../state.js';
@@ -15,7 +15,7 @@ import {data, setPrograms, state} from '../state.js';
 import {alive} from './progress.js';
 
 /** Shows the result; `cleaned` with the count and KB of the cleaning (0 when nothing was found). */
-export function showResult(flow, {cleaned, cleanCount = 0, cleanKb = 0}) {
+export function showResult(flow, {cleaned, cleanCount = 0, cleanKb = 0, quarantined = false}) {
     if (!alive(flow))
         return;
     flow.phase = 'result';
@@ -25,11 +25,16 @@ export function showResult(flow, {cleaned, cleanCount = 0, cleanKb = 0}) {
     const figures =
         t.figures.map(([ v, k ]) => `<div class="fig"><b>${esc(v)}</b><span>${esc(k)}</span></div>`).join('');
     const warning = t.warning ? `<div class="warn-box pre">${esc(t.warning)}</div>` : '';
+    // What went into the quarantine is freed only when it is emptied: the figures say so.
+    const moved = quarantined || flow.quarantined
+                      ? `<p class="result-note" id="resQuarantine">${
+                            esc(quarantineNote(data.settings.quarantineDays))}，可在「卸载历史」中撤销</p>`
+                      : '';
     flow.node = showModal(
         stepBarHTML(cleaned ? 3 : 2, {skipped : !cleaned}) +
         dlgHead({tile : '<span class="dlg-tile s46 t-ok">✓</span>', title : t.title}) +
         `<div class="dlg-body"><p class="result-text">${esc(t.text)}</p><div class="figs">${figures}</div>${
-            warning}</div>` +
+            moved}${warning}</div>` +
         '<div class="dlg-foot"><button class="btn" type="button" data-act="showHistory">查看详情</button>' +
         '<button class="btn primary" type="button" data-act="finishClose">完成</button></div>');
 }

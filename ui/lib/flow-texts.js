@@ -145,17 +145,23 @@ export function cleanSummary(answers) {
     let freedKb = 0;
     const failed = [];
     const okIds = new Set();
+    let quarantineId = '';
     for (const a of list) {
         if (a && a.ok) {
             ok++;
             okIds.add(a.id);
             freedKb += Number(a.freedKb) || 0;
+            quarantineId = quarantineId || String(a.quarantineId || '');
         } else {
             failed.push(a ?? {});
         }
     }
-    return {ok, okIds, freedKb, failed};
+    const permanentOnly = failed.filter((a) => a.permanentOnly);
+    return {ok, okIds, freedKb, failed, quarantineId, permanentOnly};
 }
+
+/** What a cleaning moved into the quarantine says instead of a freed size. */
+export function quarantineNote(days) { return `已移入隔离区，${Number(days) || 7} 天后自动清除`; }
 
 /** "{n} 个：a (PID 1)、b (PID 2)、c (PID 3) 等 {n} 个", or the no-process text. */
 export function processFact(processes) {

@@ -12,6 +12,8 @@ export function defaultSettings() {
         forceConfirm : true,
         ignoreList : [],
         quietUninstall : false,
+        quarantineBeforeClean : true,
+        quarantineDays : 7,
     };
 }
 

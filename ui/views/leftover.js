@@ -5,6 +5,14 @@ import {call, demoSuffix, errText, inShell} from '../backend/api.js';
 import {cleanItems, confirmCleaning, reportCleaning} from '../components/cleaning.js';
 import {$, scanButtonHTML} from '../components/dom.js';
 import {iconHTML} from '../components/icons.js';
+import {confirmDialog} from '../components/modal.js';
+import {
+    loadQuarantine,
+    onQuarantineChange,
+    quarantine,
+    quarantineListHTML,
+    undoRecord,
+} from '../components/quarantine.js';
 import {toast} from '../components/toast.js';
 import {esc} from '../lib/escape.js';
 import {checkedKb, isLow, kindLabel, selectAllState, tickHigh} from '../lib/flow-texts.js';
@@ -12,7 +20,7 @@ import {fmtKB} from '../lib/format.js';
 import {groupSubline, itemAmount, leftoverCards, removeItems} from '../lib/leftover-groups.js';
 import {letterIcon} from '../lib/letter-icon.js';
 import {leftoverTotals} from '../lib/summary.js';
-import {onRender, provide, render} from '../render.js';
+import {onRender, perform, provide, render} from '../render.js';
 import {data, state} from '../state.js';
 
 const OPEN_UP_TO = 6;
@@ -124,6 +132,8 @@ export function renderLeftoverView() {
         })}全选</label></div>` +
         `<div id="loRows">${errorHTML()}${
             lo.groups.length ? lo.groups.map(groupHTML).join('') : emptyHTML()}</div></div>` +
+        `<div class="card lo-card" id="loQuarantine"${quarantine.records.length ? '' : ' hidden'}>${
+            quarantineListHTML()}</div>` +
         `<div class="lo-bar"><span id="loInfo">已选 <b>${ticked.length}</b> 项 · 可释放 <b>${
             fmtKB(checkedKb(ticked, state.loChecked))}</b></span>` +
         '<span class="lo-note">清理前自动创建系统还原点</span>' +
@@ -191,6 +201,7 @@ async function cleanTicked() {
     try {
         res = await cleanItems(ticked.map((it) => it.id), {
             createRestorePoint,
+            program : programOf(ticked),
             onStep : (step) => setBusy(step === 'restore' ? '正在创建还原点…' : '正在清理…'),
         });
     } catch (err) {
@@ -204,6 +215,46 @@ async function cleanTicked() {
             if (g.kind === 'history')
                 call('mark_history_cleaned', {name : g.name, cleaned : true}).catch(() => {});
     }
+    render([ 'leftovers', 'checks' ]);
+    reportCleaning(res, {view : true, days : data.settings.quarantineDays});
+    await deletePermanentOnly(res.permanentOnly);
+    loadQuarantine();
+}
+
+/** The group names the ticked items belong to, for the quarantine record. */
+function programOf(items) {
+    const ids = new Set(items.map((it) => it.id));
+    const names =
+        data.leftover.groups.filter((g) => g.kind === 'history' && g.items.some((it) => ids.has(it.id)))
+            .map((g) => g.name);
+    return [...new Set(names) ].join('、');
+}
+
+/**
+ * Items whose drive has no place for a quarantine were left untouched: the user is shown them and
+ * decides whether they are deleted for good.
+ */
+async function deletePermanentOnly(items) {
+    if (!items?.length)
+        return;
+    const yes = await confirmDialog({
+        title : '无法移入隔离区',
+        message : `以下 ${items.length} 项所在的磁盘无法建立隔离区，清理后将无法撤销：\n${
+            items.slice(0, 5).map((a) => a.path).join('\n')}${
+            items.length > 5 ? `\n等 ${items.length} 项` : ''}\n是否永久删除？`,
+        confirmText : '永久删除',
+    });
+    if (!yes)
+        return;
+    let res;
+    try {
+        res = await cleanItems(items.map((a) => a.id), {createRestorePoint : false, permanent : true});
+    } catch (err) {
+        toast(`清理失败：${err}`);
+        return;
+    }
+    if (res.ok > 0)
+        dropItems(res.okIds);
     render([ 'leftovers', 'checks' ]);
     reportCleaning(res, {view : true});
 }
@@ -247,7 +298,23 @@ function onChange(e) {
     renderLeftoverView();
 }
 
+async function undoFromView(button) {
+    button.disabled = true;
+    const done = await undoRecord(button.dataset.id);
+    // What came back is a leftover again (or a listed program, after a forced removal).
+    if (done && done.ok > 0) {
+        perform('refresh');
+        if (!data.leftover.scanning)
+            scanLeftovers();
+    }
+}
+
 function onClick(e) {
+    const undo = e.target.closest('[data-act="undoQuarantine"]');
+    if (undo) {
+        undoFromView(undo);
+        return;
+    }
     if (e.target.closest('#btnRescan')) {
         if (!data.leftover.scanning)
             scanLeftovers();
@@ -274,6 +341,7 @@ function onClick(e) {
 
 export function enterLeftoverView() {
     renderLeftoverView();
+    loadQuarantine();
     const lo = data.leftover;
     if (inShell && !lo.scanned && !lo.scanning)
         scanLeftovers();
@@ -285,6 +353,10 @@ export function initLeftover() {
     provide('rescan:leftover', () => {
         if (!data.leftover.scanning)
             scanLeftovers();
+    });
+    onQuarantineChange(() => {
+        if (state.view === 'leftover')
+            renderLeftoverView();
     });
     $('view-leftover').addEventListener('click', onClick);
     $('view-leftover').addEventListener('change', onChange);

@@ -5,8 +5,10 @@
 import {call, demoSuffix, errText} from '../backend/api.js';
 import {$} from '../components/dom.js';
 import {confirmDialog, dlgHead, hideModal, registerAction, showModal} from '../components/modal.js';
+import {loadQuarantine, onQuarantineChange, purgeAll, quarantine} from '../components/quarantine.js';
 import {toast} from '../components/toast.js';
 import {esc} from '../lib/escape.js';
+import {fmtKB} from '../lib/format.js';
 import {DEFAULT_UPDATE_ENDPOINT, isHttpUrl, overDefaults, parseIgnoreList} from '../lib/settings.js';
 import {APP_VERSION} from '../lib/summary.js';
 import {onRender, perform, provide, render} from '../render.js';
@@ -23,6 +25,10 @@ function row(label, explain, control) {
 
 const settingSwitch = (key) =>
     `<input type="checkbox" class="switch" data-setting="${key}"${data.settings[key] ? ' checked' : ''}>`;
+
+const QUARANTINE_DAYS = [ 1, 3, 7, 14, 30 ];
+
+const purgeButtonText = () => `立即清空隔离区（${fmtKB(quarantine.totalKb)}）`;
 
 const card = (title, rows) => `<div class="card set-card"><h2>${title}</h2>${rows.join('')}</div>`;
 
@@ -63,6 +69,19 @@ export function renderSettingsView() {
                          '<option>每月一次</option><option>关闭</option></select>'),
                  row('忽略列表', '被加入忽略列表的文件夹 / 注册表项不会再被扫描出来',
                      `<button class="btn" type="button" id="btnIgnore">${ignoreButtonText()}</button>`),
+                 row('清理前移入隔离区（可撤销）',
+                     '清理残留与强制卸载时先把文件和注册表项移入隔离区，可在卸载历史中一键撤销',
+                     settingSwitch('quarantineBeforeClean')),
+                 row('隔离区保留时间', '超过保留时间的项目会在启动时与每次清理后永久删除',
+                     `<select class="select" id="setQuarantineDays">${
+                         QUARANTINE_DAYS
+                             .map((d) => `<option value="${d}"${
+                                      Number(data.settings.quarantineDays) === d ? ' selected'
+                                                                                 : ''}>${d} 天</option>`)
+                             .join('')}</select>`),
+                 row('立即清空隔离区', '永久删除隔离区中的全部项目，之后将无法撤销',
+                     `<button class="btn danger-outline" type="button" id="btnPurgeQuarantine">${
+                         purgeButtonText()}</button>`),
              ]) +
         card(
             '数据与日志',
@@ -335,6 +354,7 @@ function onClick(e) {
         btnUpdateTest : () => checkUpdate({test : true}),
         btnExport : exportDiagnostics,
         btnClearHis : clearHistory,
+        btnPurgeQuarantine : purgeAll,
     };
     if (id && acts[id])
         acts[id]();
@@ -348,6 +368,13 @@ function onChange(e) {
         onAutostart(el);
     else if (el.id === 'setUpdateEndpoint')
         onEndpointChange(el);
+    else if (el.id === 'setQuarantineDays')
+        onQuarantineDays(el);
+}
+
+async function onQuarantineDays(select) {
+    data.settings.quarantineDays = Number(select.value) || 7;
+    await saveWithToasts(`隔离区保留时间已设为 ${data.settings.quarantineDays} 天`, '设置保存失败：');
 }
 
 export function initSettings() {
@@ -358,7 +385,15 @@ export function initSettings() {
         if (b)
             b.textContent = ignoreButtonText();
     });
-    provide('enter:settings', renderSettingsView);
+    provide('enter:settings', () => {
+        renderSettingsView();
+        loadQuarantine();
+    });
+    onQuarantineChange(() => {
+        const b = $('btnPurgeQuarantine');
+        if (b)
+            b.textContent = purgeButtonText();
+    });
     registerAction('saveIgnore', saveIgnoreList);
     // Reading the help cancels nothing: no "已取消操作".
     registerAction('closeUpdateHelp', () => hideModal());
