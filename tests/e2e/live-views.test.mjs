@@ -192,6 +192,39 @@ test(
         }
     });
 
+test(
+    'the cleaning went into the quarantine: undone from the leftover view, retention and emptying in settings',
+    {skip}, async () => {
+        const app = await openApp();
+        const {page} = app;
+        try {
+            // The leftover test above cleaned Lumen Notes with the quarantine on (the default).
+            await page.click('.nav-btn[data-view="leftover"]');
+            await page.waitForSelector('#loQuarantine:not([hidden]) .q-row', {timeout : 60000});
+            assert.deepEqual(await texts(page, '#loQuarantine .q-main b'), [ 'Lumen Notes' ]);
+            await page.click('#loQuarantine [data-act="undoQuarantine"]:has-text("撤销清理")');
+            await waitToast(page, '已撤销 2 项，已放回原位置');
+            assert.equal(existsSync(join(drive(), 'Program Files/LumenNotes')), true);
+            assert.equal(hasKey('HKEY_CURRENT_USER\\Software\\Lumen Works\\Lumen Notes'), true);
+            assert.deepEqual((await app.backend.command('list_quarantine')).records, []);
+            await page.waitForSelector('#loQuarantine[hidden]', {state : 'attached'});
+
+            await page.click('.nav-btn[data-view="settings"]');
+            await page.selectOption('#setQuarantineDays', '14');
+            await waitToast(page, '隔离区保留时间已设为 14 天');
+            assert.equal(dataFile('settings.json').quarantineDays, 14);
+            assert.equal(dataFile('settings.json').quarantineBeforeClean, true);
+            await page.waitForFunction(() => document.getElementById('btnPurgeQuarantine').textContent ===
+                                             '立即清空隔离区（0 MB）');
+            await page.click('#btnPurgeQuarantine');
+            await page.click('[data-confirm="yes"]');
+            await waitToast(page, '隔离区已清空');
+            assert.deepEqual(app.problems, []);
+        } finally {
+            await app.close();
+        }
+    });
+
 test('clearing the history empties history.json and the leftover view\'s history groups', {skip},
      async () => {
          const app = await openApp();

@@ -367,7 +367,8 @@ test('settings view: every label, switches and the endpoint saving, the demo ref
     assert.deepEqual(await texts(page, '.set-text b'), [
         '开机自动启动', '关闭窗口时最小化到托盘即将支持', '界面主题即将支持', '卸载后自动扫描残留',
         '卸载前创建系统还原点', '卸载前结束关联进程', '强制卸载需要二次确认', '定期自动扫描即将支持',
-        '忽略列表', '保存卸载历史', '更新源地址', '导出诊断信息', '清空卸载历史'
+        '忽略列表', '清理前移入隔离区（可撤销）', '隔离区保留时间', '立即清空隔离区', '保存卸载历史',
+        '更新源地址', '导出诊断信息', '清空卸载历史'
     ]);
     assert.equal(
         await page.$$eval('#view-settings .set-ctl :is(input, button, select):disabled', (els) => els.length),

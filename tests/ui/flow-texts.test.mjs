@@ -10,6 +10,7 @@ import {
     jobChips,
     leftoverTiles,
     processFact,
+    quarantineNote,
     resultTexts,
     selectAllState,
     sharedWarning,
@@ -71,7 +72,16 @@ test('cleaning question and summary', () => {
     ]);
     assert.deepEqual([ s.ok, [...s.okIds ], s.freedKb, s.failed.length, s.failed[0].error ],
                      [ 2, [ 'a', 'c' ], 15, 2, 'x' ]);
-    assert.deepEqual(cleanSummary(null), {ok : 0, okIds : new Set(), freedKb : 0, failed : []});
+    assert.deepEqual(
+        cleanSummary(null),
+        {ok : 0, okIds : new Set(), freedKb : 0, failed : [], quarantineId : '', permanentOnly : []});
+    // The record the moved items went to, and the items left for the user's word on deleting them.
+    const moved = cleanSummary([
+        {id : 'a', ok : true, freedKb : 1, quarantineId : 'q1'},
+        {id : 'b', ok : false, error : 'y', permanentOnly : true}, {id : 'c', ok : false, error : 'z'}
+    ]);
+    assert.deepEqual([ moved.quarantineId, moved.permanentOnly.map((a) => a.id) ], [ 'q1', [ 'b' ] ]);
+    assert.equal(quarantineNote(14), '已移入隔离区，14 天后自动清除');
 });
 
 test('forced preview: process and shared-program texts cut at three and five', () => {
