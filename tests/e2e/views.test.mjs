@@ -393,6 +393,8 @@ test('settings view: every label, switches and the endpoint saving, the demo ref
         forceConfirm : false,
         ignoreList : [],
         quietUninstall : false,
+        quarantineBeforeClean : true,
+        quarantineDays : 7,
     });
 
     // The page lets "HTTP://" through; refuses other schemes and puts the saved address back.
