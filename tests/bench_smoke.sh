@@ -15,6 +15,7 @@ benches=(
     "bench/inventory/run.sh|median ratio dump/reg"
     "bench/leftover/run.sh|ratio scan_leftovers/bare loop"
     "bench/size/run.sh|median ratio compute_size/du"
+    "bench/msi/run.sh|median ratio folders/bare listing"
     "bench/page/render.bench.mjs|search keystroke"
     "bench/page/leftover-step.bench.mjs|single item tick"
 )
