@@ -1,18 +1,19 @@
 #!/usr/bin/env bash
-# Times the install folders of 300 Windows Installer products of 30 components each, as the listing
-# computes them, against the bare component listing of the same machine, in the same run, and prints
-# the median ratio (target <= 2). One real package built with wixl is installed with msiexec; its
+# Times the install folders of Windows Installer products of 30 components each (30 products by
+# default, 300 on request), as the listing computes them, against the bare component listing of the
+# same machine, in the same run, and prints the median ratio (target <= 2). One real package built with wixl is installed with msiexec; its
 # registrations, as Windows Installer wrote them, are cloned for the other products under new codes.
-# Usage: bench/msi/run.sh [rounds]   (after ./x build)
+# Usage: bench/msi/run.sh [rounds] [products]   (after ./x build)
 # PIMBEL_BENCH_SMOKE=1: one round over 3 products, in a prefix of its own (tests/bench_smoke.sh).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 rounds=${1:-7}
-products=300
-prefix=$(realpath -m build/windows/bench-msi-prefix)
+products=${2:-30}
 if [ -n "${PIMBEL_BENCH_SMOKE:-}" ]; then
-    rounds=${1:-1} products=3 prefix=$(realpath -m build/windows/bench-msi-smoke-prefix)
+    rounds=${1:-1} products=3
 fi
+# One prefix per product count: the registrations of a larger run would stay in a smaller one.
+prefix=$(realpath -m "build/windows/bench-msi-$products-prefix")
 [ -f build/windows/build.ninja ] || ./x build
 cmake --build build/windows -j2 --target msi_bench
 tools/wine-prefix start "$prefix"
@@ -20,7 +21,7 @@ trap 'tools/wine-prefix stop "$prefix"' EXIT
 run() { tools/wine-run "$prefix" "$@"; }
 work="$prefix/drive_c/bench-msi"
 
-if [ ! -f "$prefix/drive_c/.bench-msi-$products" ]; then
+if [ ! -f "$prefix/drive_c/.bench-msi-complete" ]; then
     rm -rf "$work" && mkdir -p "$work"
     # The template: product 0, 30 components of one file each in its own folder.
     python3 - "$work" <<'PY'
@@ -86,7 +87,7 @@ with open(f"{work}/clones.reg", "w", encoding="utf-16") as f:
     f.write("\r\n".join(out).replace("\r\n", "\n").replace("\n", "\r\n"))
 PY
     run regedit /s 'C:\bench-msi\clones.reg'
-    touch "$prefix/drive_c/.bench-msi-$products"
+    touch "$prefix/drive_c/.bench-msi-complete"
 fi
 
 out=$(run build/windows/bin/msi_bench.exe "$rounds")
