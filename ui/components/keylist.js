@@ -14,7 +14,7 @@ export function keyList({root, rows, key, onKey}) {
     let activeKey = null;
     const all = () => {
         const r = root();
-        return r ? [...r.querySelectorAll(rows)].filter(visible) : [];
+        return r ? [...r.querySelectorAll(rows) ].filter(visible) : [];
     };
 
     /** Gives the tab stop to the remembered row, or the first when it is gone. */

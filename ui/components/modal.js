@@ -15,8 +15,12 @@ const root = () => document.getElementById('modalRoot');
 const FOCUSABLE = 'button:not(:disabled), input:not(:disabled), select:not(:disabled), ' +
                   'textarea:not(:disabled), [href], [tabindex]:not([tabindex="-1"])';
 
+// Panes that take focus only so the keyboard can scroll them (the log, the history): no first control.
+const SCROLL_ONLY = '[role="log"], [role="list"]';
+
 /** The controls of a dialog that Tab reaches, in document order. */
-const focusables = (node) => [...node.querySelectorAll(FOCUSABLE)].filter((el) => el.getClientRects().length > 0);
+const focusables =
+    (node) => [...node.querySelectorAll(FOCUSABLE)].filter((el) => el.getClientRects().length > 0);
 
 /**
  * Moves focus into the dialog shown: its marked control, else the first control of its body, else
@@ -28,7 +32,7 @@ export function focusDialog() {
         return;
     const body = node.querySelector('.dlg-body');
     const target = node.querySelector('[data-autofocus]:not(:disabled)') ??
-                   (body && focusables(body).find((el) => el.getAttribute('role') !== 'log')) ??
+                   (body && focusables(body).find((el) => !el.matches(SCROLL_ONLY))) ??
                    node.querySelector('.dlg-foot .btn.primary:not(:disabled)') ??
                    focusables(node.querySelector('.dlg-foot') ?? node)[0] ?? node;
     target.focus();
@@ -59,7 +63,8 @@ function returnFocus() {
     }
     const again = el.id ? document.getElementById(el.id) : null;
     const list = document.querySelector('.content .view:not([hidden]) [data-keylist]');
-    const fallback = again ?? (list?.matches('[tabindex="0"]') ? list : list?.querySelector('[tabindex="0"]'));
+    const fallback =
+        again ?? (list?.matches('[tabindex="0"]') ? list : list?.querySelector('[tabindex="0"]'));
     if (fallback && !fallback.closest('[hidden]'))
         fallback.focus();
 }
@@ -69,6 +74,8 @@ function markDialog(node) {
     node.setAttribute('role', 'dialog');
     node.setAttribute('aria-modal', 'true');
     node.tabIndex = -1; // a dialog without controls (a wait) holds focus itself
+    for (const tile of node.querySelectorAll('.dlg-tile'))
+        tile.setAttribute('aria-hidden', 'true'); // its title says what the tile shows
     const title = node.querySelector('.dlg-title');
     if (title) {
         title.id ||= 'dlgTitle';
@@ -127,9 +134,9 @@ export function closeModal() {
  * present even while empty.
  */
 export function dlgHead({tile = '', title, sub = '', closeAct = 'closeModal', titleId = '', subId = ''}) {
-    const x = closeAct
-                  ? `<button class="dlg-x" type="button" data-act="${esc(closeAct)}" title="关闭" aria-label="关闭">×</button>`
-                  : '';
+    const x = closeAct ? `<button class="dlg-x" type="button" data-act="${
+                             esc(closeAct)}" title="关闭" aria-label="关闭">×</button>`
+                       : '';
     const idAttr = (id) => (id ? ` id="${id}"` : '');
     const subLine = sub || subId ? `<div class="dlg-sub"${idAttr(subId)}>${esc(sub)}</div>` : '';
     return `<div class="dlg-head">${tile}<div class="dlg-titles"><div class="dlg-title"${idAttr(titleId)}>${
@@ -142,18 +149,20 @@ export function dlgHead({tile = '', title, sub = '', closeAct = 'closeModal', ti
  * kept for the flow's next step.
  */
 export function confirmDialog({title, message, confirmText = '确定', danger = true, restore = false}) {
-    const prev = restore && shown
-                     ? {node : shown.node, onDismiss : shown.onDismiss, onEscape : shown.onEscape, modal : state.modal}
-                     : null;
+    const prev =
+        restore && shown
+            ? {node : shown.node, onDismiss : shown.onDismiss, onEscape : shown.onEscape, modal : state.modal}
+            : null;
     if (prev)
         shown = null; // the earlier dialog is parked, not dismissed
     const tile = danger ? '<span class="dlg-tile t-danger s17" aria-hidden="true">!</span>'
                         : '<span class="dlg-tile t-ask s17" aria-hidden="true">?</span>';
-    const markup = dlgHead({tile, title, closeAct : ''}) +
-                   `<div class="dlg-body"><div class="confirm-msg">${esc(message)}</div></div>` +
-                   `<div class="dlg-foot"><button class="btn" type="button" data-confirm="no" data-autofocus>取消</button>` +
-                   `<button class="btn ${danger ? 'danger' : 'primary'}" type="button" data-confirm="yes">${
-                       esc(confirmText)}</button></div>`;
+    const markup =
+        dlgHead({tile, title, closeAct : ''}) +
+        `<div class="dlg-body"><div class="confirm-msg">${esc(message)}</div></div>` +
+        `<div class="dlg-foot"><button class="btn" type="button" data-confirm="no" data-autofocus>取消</button>` +
+        `<button class="btn ${danger ? 'danger' : 'primary'}" type="button" data-confirm="yes">${
+            esc(confirmText)}</button></div>`;
     return new Promise((resolve) => {
         const settle = (yes) => {
             shown = null; // settled here; do not run onDismiss
@@ -204,7 +213,8 @@ function keepTabInside(e) {
         return;
     }
     const at = list.indexOf(document.activeElement);
-    const next = e.shiftKey ? (at <= 0 ? list.length - 1 : at - 1) : (at < 0 || at === list.length - 1 ? 0 : at + 1);
+    const next =
+        e.shiftKey ? (at <= 0 ? list.length - 1 : at - 1) : (at < 0 || at === list.length - 1 ? 0 : at + 1);
     e.preventDefault();
     list[next].focus();
 }

@@ -6,9 +6,12 @@ import {stepStates} from '../lib/flow-texts.js';
 export function stepBarHTML(c, {skipped = false} = {}) {
     return `<div class="steps" role="list" aria-label="卸载步骤">${
         stepStates(c, {skipped})
-            .map((s, i) =>
-                     `${i > 0 ? `<span class="step-line${s.lineDone ? ' done' : ''}" aria-hidden="true"></span>` : ''}` +
-                     `<span class="step ${s.state}" role="listitem"${s.state === 'active' ? ' aria-current="step"' : ''}>` +
-                     `<span class="step-no" aria-hidden="true">${s.mark}</span>${s.name}</span>`)
+            .map((s, i) => `${
+                               i > 0 ? `<span class="step-line${
+                                           s.lineDone ? ' done' : ''}" aria-hidden="true"></span>`
+                                     : ''}` +
+                           `<span class="step ${s.state}" role="listitem"${
+                               s.state === 'active' ? ' aria-current="step"' : ''}>` +
+                           `<span class="step-no" aria-hidden="true">${s.mark}</span>${s.name}</span>`)
             .join('')}</div>`;
 }

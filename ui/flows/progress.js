@@ -28,7 +28,8 @@ export function showProgress(flow, {title, sub, stat, hint, percent = false}) {
         stepBarHTML(1) +
         dlgHead({tile : iconHTML(flow.jobs[0], 40), title, sub, titleId : 'realTitle', subId : 'mSub'}) +
         `<div class="dlg-body"><div class="pbar${percent ? '' : ' busy'}"><span id="mBar"></span></div>` +
-        `<div class="mstat" id="mStat">${esc(stat)}</div><div class="plog" id="plog" role="log" aria-label="卸载日志" tabindex="0"></div></div>` +
+        `<div class="mstat" id="mStat">${
+            esc(stat)}</div><div class="plog" id="plog" role="log" aria-label="卸载日志" tabindex="0"></div></div>` +
         `<div class="dlg-foot"><span class="foot-hint" id="mHint">${esc(hint)}</span>` +
         '<button class="btn" type="button" data-act="closeModal" data-autofocus>后台运行</button></div>');
 }

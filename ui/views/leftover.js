@@ -42,15 +42,17 @@ const allItems = () => data.leftover.groups.flatMap((g) => g.items);
 
 function boxHTML(attrs, {checked, indeterminate = false, disabled = false, title = '', label = ''}) {
     return `<input type="checkbox" class="cb" ${attrs}${checked ? ' checked' : ''}${
-        indeterminate ? ' data-mixed="1"' : ''}${disabled ? ' disabled' : ''}${title ? ` title="${esc(title)}"` : ''}${
-        label ? ` aria-label="${esc(label)}"` : ''}>`;
+        indeterminate ? ' data-mixed="1"' : ''}${disabled ? ' disabled' : ''}${
+        title ? ` title="${esc(title)}"` : ''}${label ? ` aria-label="${esc(label)}"` : ''}>`;
 }
 
 function itemHTML(it) {
     const low = isLow(it) ? '<span class="chip mid" title="按名称匹配，请确认后再清理">低置信</span>' : '';
     // A row of the tree for readers; its box and its ignore button are reached from the row.
-    return `<div class="lo-item lo-row" role="treeitem" aria-level="2" tabindex="-1" data-item="${esc(it.id)}">${
-               boxHTML(`tabindex="-1" data-item="${esc(it.id)}"`, {checked : state.loChecked.has(it.id), label : it.path})}` +
+    return `<div class="lo-item lo-row" role="treeitem" aria-level="2" tabindex="-1" data-item="${
+               esc(it.id)}">${
+               boxHTML(`tabindex="-1" data-item="${esc(it.id)}"`,
+                       {checked : state.loChecked.has(it.id), label : it.path})}` +
            `<span class="chip${KIND_TONES[it.kind] ?? ''}">${kindLabel(it.kind)}</span>` +
            `<span class="lo-path" title="${esc(it.path)}">${esc(it.path)}</span>${low}` +
            `<span class="lo-size">${esc(itemAmount(it))}</span>` +
@@ -73,7 +75,8 @@ function groupHTML(g, index) {
                esc(title)}</div><div class="n2">${esc(groupSubline(g))}</div></div>` +
            `<span class="lo-gsize">${
                fmtKB(g.sizeKb)}</span><span class="chev" aria-hidden="true">›</span></div>` +
-           (g.open ? `<div class="lo-gitems" role="group">${g.items.map(itemHTML).join('')}</div>` : '') + '</div>';
+           (g.open ? `<div class="lo-gitems" role="group">${g.items.map(itemHTML).join('')}</div>` : '') +
+           '</div>';
 }
 
 function emptyHTML() {
@@ -109,31 +112,32 @@ export function renderLeftoverView() {
     const ticked = items.filter((it) => state.loChecked.has(it.id));
     const draw = () => {
         $('view-leftover').innerHTML =
-        '<div class="vhead"><div><h1>残留清理</h1><p>扫描已卸载软件遗留的文件、文件夹与注册表项。清理前会自动创建系统还原点，可放心操作。</p></div>' +
-        `${scanButtonHTML('btnRescan', lo.scanning)}</div>` +
-        '<div class="cards">' +
-        `<div class="card stat"><span class="k">残留文件</span><b id="loSize">${
-            c.size}</b><span class="s" id="loFiles">${c.files}</span></div>` +
-        `<div class="card stat"><span class="k">无效注册表项</span><b id="loReg">${
-            c.reg}</b><span class="s">卸载后未被清除的键值</span></div>` +
-        `<div class="card stat"><span class="k">上次扫描</span><b id="loScanTime">${
-            c.time}</b><span class="s">建议每周扫描一次</span></div>` +
-        '</div>' +
-        '<div class="card lo-card"><div class="lo-cardhead"><b>扫描结果</b><span class="lo-hint">按来源软件分组 · 点击行展开明细</span>' +
-        `<label class="lo-allbox">${boxHTML('id="loAll"', {
-            checked : all.checked,
-            indeterminate : all.indeterminate,
-            disabled : all.empty,
-            title : '全选高置信度项（低置信度需逐项确认）',
-        })}全选</label></div>` +
-        (lo.groups.length ? `${errorHTML()}<div id="loRows" role="tree" aria-label="扫描结果" data-keylist>${
-                                lo.groups.map(groupHTML).join('')}</div></div>`
-                          : `<div id="loRows">${errorHTML()}${emptyHTML()}</div></div>`) +
-        `<div class="lo-bar"><span id="loInfo">已选 <b>${ticked.length}</b> 项 · 可释放 <b>${
-            fmtKB(checkedKb(ticked, state.loChecked))}</b></span>` +
-        '<span class="lo-note">清理前自动创建系统还原点</span>' +
-        `<button class="btn danger" type="button" id="btnClean"${
-            ticked.length === 0 || busy ? ' disabled' : ''}>${busy || '清理选中项'}</button></div>`;
+            '<div class="vhead"><div><h1>残留清理</h1><p>扫描已卸载软件遗留的文件、文件夹与注册表项。清理前会自动创建系统还原点，可放心操作。</p></div>' +
+            `${scanButtonHTML('btnRescan', lo.scanning)}</div>` +
+            '<div class="cards">' +
+            `<div class="card stat"><span class="k">残留文件</span><b id="loSize">${
+                c.size}</b><span class="s" id="loFiles">${c.files}</span></div>` +
+            `<div class="card stat"><span class="k">无效注册表项</span><b id="loReg">${
+                c.reg}</b><span class="s">卸载后未被清除的键值</span></div>` +
+            `<div class="card stat"><span class="k">上次扫描</span><b id="loScanTime">${
+                c.time}</b><span class="s">建议每周扫描一次</span></div>` +
+            '</div>' +
+            '<div class="card lo-card"><div class="lo-cardhead"><b>扫描结果</b><span class="lo-hint">按来源软件分组 · 点击行展开明细</span>' +
+            `<label class="lo-allbox">${boxHTML('id="loAll"', {
+                checked : all.checked,
+                indeterminate : all.indeterminate,
+                disabled : all.empty,
+                title : '全选高置信度项（低置信度需逐项确认）',
+            })}全选</label></div>` +
+            (lo.groups.length
+                 ? `${errorHTML()}<div id="loRows" role="tree" aria-label="扫描结果" data-keylist>${
+                       lo.groups.map(groupHTML).join('')}</div></div>`
+                 : `<div id="loRows">${errorHTML()}${emptyHTML()}</div></div>`) +
+            `<div class="lo-bar"><span id="loInfo">已选 <b>${ticked.length}</b> 项 · 可释放 <b>${
+                fmtKB(checkedKb(ticked, state.loChecked))}</b></span>` +
+            '<span class="lo-note">清理前自动创建系统还原点</span>' +
+            `<button class="btn danger" type="button" id="btnClean"${
+                ticked.length === 0 || busy ? ' disabled' : ''}>${busy || '清理选中项'}</button></div>`;
         // `indeterminate` exists only as a property.
         for (const box of $('view-leftover').querySelectorAll('input[data-mixed]'))
             box.indeterminate = true;

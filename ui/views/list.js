@@ -17,10 +17,10 @@ const EMPTY_VIEW =
     '<svg viewBox="0 0 48 48" width="46" height="46" aria-hidden="true"><circle cx="21" cy="21" r="12" fill="none" stroke="currentColor" stroke-width="3"/><path d="M30 30l9 9" stroke="currentColor" stroke-width="3" stroke-linecap="round"/></svg>' +
     '<b>没有找到匹配的程序</b><span>换个关键词，或清空搜索条件再试一次</span></div>';
 
-let rowIndex = null; // id → row element, built on first use after a paint
-let cursor = null;   // id of the row the keyboard is on
+let rowIndex = null;             // id → row element, built on first use after a paint
+let cursor = null;               // id of the row the keyboard is on
 let typed = {text : '', at : 0}; // letters typed to jump to a name
-let shown = [];      // the current view's entries, in display order
+let shown = [];                  // the current view's entries, in display order
 let painted = {first : 0, last : 0};
 let pool = [];               // the row elements in #rows, in order
 const parts = new WeakMap(); // row → { its inner elements, what it shows now }
@@ -40,10 +40,10 @@ const ROW_INSIDE =
     '<div class="c-name"><span class="pico s33"></span><div class="nm"><div class="n1"><span class="pname"></span>' +
     '</div><div class="n2"></div></div></div><div class="c-size"></div><div class="c-date"></div>' +
     '<div class="c-act" aria-hidden="true"><span class="row-un" data-action="uninstall">卸载</span></div>';
-let rowSerial = 0;
 let blankRow = null;
 
-function newRow() {
+/** A blank row for place `at` of the painted rows. */
+function newRow(at) {
     if (!blankRow) {
         blankRow = document.createElement('div');
         blankRow.className = 'row';
@@ -51,7 +51,7 @@ function newRow() {
         blankRow.innerHTML = ROW_INSIDE;
     }
     const row = blankRow.cloneNode(true);
-    row.id = `prow${rowSerial++}`; // what the list's active descendant names
+    row.id = `prow${at}`; // what the list's active descendant names; rows only come and go at the end
     const q = (sel) => row.querySelector(sel);
     parts.set(row, {
         box : q('.rcb'),
@@ -148,7 +148,7 @@ function paint() {
             for (const row of pool.splice(need))
                 row.remove();
         } else if (pool.length < need) {
-            const more = Array.from({length : need - pool.length}, newRow);
+            const more = Array.from({length : need - pool.length}, (_, k) => newRow(pool.length + k));
             rows.append(...more);
             pool.push(...more);
         }

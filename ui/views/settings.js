@@ -22,7 +22,8 @@ let rowSerial = 0;
 function row(label, explain, control) {
     const id = `setLabel${rowSerial++}`;
     const named = control.replace(/<(input|select) /, `<$1 aria-labelledby="${id}" `);
-    return `<div class="set-row"><div class="set-text"><b id="${id}">${label}</b><span>${explain}</span></div>` +
+    return `<div class="set-row"><div class="set-text"><b id="${id}">${label}</b><span>${
+               explain}</span></div>` +
            `<div class="set-ctl">${named}</div></div>`;
 }
 

@@ -42,7 +42,8 @@ function rowHTML(s, index) {
            `<div class="st-src" role="gridcell">${esc(s.source)}</div>` +
            `<div role="gridcell">${impactHTML(s.impact)}</div>` +
            `<div role="gridcell"><label class="st-state"><input type="checkbox" class="switch" tabindex="-1" data-switch="${
-               index}"${s.enabled ? ' checked' : ''}><span>${s.enabled ? '已启用' : '已禁用'}</span></label></div>` +
+               index}"${s.enabled ? ' checked' : ''}><span>${
+               s.enabled ? '已启用' : '已禁用'}</span></label></div>` +
            `<div class="st-acts" role="gridcell"><button class="btn icon-btn st-loc" type="button" tabindex="-1" data-loc="${
                index}" title="打开所在位置" aria-label="打开所在位置">${FOLDER_ICON}</button>` +
            `<button class="btn icon-btn st-del" type="button" tabindex="-1" data-del="${
@@ -63,22 +64,23 @@ export function renderStartupView() {
     const high = st.items.filter((s) => s.impact === 'high').length;
     const draw = () => {
         $('view-startup').innerHTML =
-        '<div class="vhead"><div><h1>启动项管理</h1><p>管理随系统启动的程序，加快开机速度。禁用后的项目仍会保留，可随时重新启用；建议优先处理「高影响」项目。</p></div>' +
-        `${scanButtonHTML('btnStartupScan', st.scanning)}</div>` +
-        '<div class="cards">' +
-        `<div class="card stat"><span class="k">启动项总数</span><b id="stTotal">${
-            st.items.length}</b><span class="s">来自注册表 Run 键与启动文件夹</span></div>` +
-        `<div class="card stat"><span class="k">已启用</span><b id="stOn">${
-            on}</b><span class="s">随开机自动运行</span></div>` +
-        `<div class="card stat"><span class="k">高影响</span><b id="stHigh">${
-            high}</b><span class="s">拖慢开机的概率较大</span></div>` +
-        '</div>' +
-        '<div class="card st-card" role="grid" aria-label="启动项" data-keylist><div class="st-head" role="row">' +
-        '<span role="columnheader">启动项</span><span role="columnheader">发布者</span>' +
-        '<span role="columnheader">来源</span><span role="columnheader">影响</span>' +
-        '<span role="columnheader">状态</span><span role="columnheader" aria-label="操作"></span></div>' +
-        (st.items.length ? `<div id="startupRows" role="rowgroup">${st.items.map(rowHTML).join('')}</div></div>`
-                         : `<div id="startupRows">${emptyHTML()}</div></div>`);
+            '<div class="vhead"><div><h1>启动项管理</h1><p>管理随系统启动的程序，加快开机速度。禁用后的项目仍会保留，可随时重新启用；建议优先处理「高影响」项目。</p></div>' +
+            `${scanButtonHTML('btnStartupScan', st.scanning)}</div>` +
+            '<div class="cards">' +
+            `<div class="card stat"><span class="k">启动项总数</span><b id="stTotal">${
+                st.items.length}</b><span class="s">来自注册表 Run 键与启动文件夹</span></div>` +
+            `<div class="card stat"><span class="k">已启用</span><b id="stOn">${
+                on}</b><span class="s">随开机自动运行</span></div>` +
+            `<div class="card stat"><span class="k">高影响</span><b id="stHigh">${
+                high}</b><span class="s">拖慢开机的概率较大</span></div>` +
+            '</div>' +
+            '<div class="card st-card" role="grid" aria-label="启动项" data-keylist><div class="st-head" role="row">' +
+            '<span role="columnheader">启动项</span><span role="columnheader">发布者</span>' +
+            '<span role="columnheader">来源</span><span role="columnheader">影响</span>' +
+            '<span role="columnheader">状态</span><span role="columnheader" aria-label="操作"></span></div>' +
+            (st.items.length
+                 ? `<div id="startupRows" role="rowgroup">${st.items.map(rowHTML).join('')}</div></div>`
+                 : `<div id="startupRows">${emptyHTML()}</div></div>`);
     };
     redrawKeepingFocus($('view-startup'), draw, keys);
 }
@@ -178,7 +180,8 @@ function onRowKey(e, row) {
         return true;
     }
     if (e.key === 'ArrowRight' || e.key === 'ArrowLeft') {
-        const stops = [ row, ...row.querySelectorAll('[data-switch], [data-loc], [data-del]') ].filter((el) => !el.disabled);
+        const stops = [ row, ...row.querySelectorAll('[data-switch], [data-loc], [data-del]') ].filter(
+            (el) => !el.disabled);
         const at = stops.indexOf(e.target);
         const next = stops[at + (e.key === 'ArrowRight' ? 1 : -1)];
         next?.focus();
