@@ -369,7 +369,7 @@ test('focus rings show for the keyboard only: a row, a switch and a dialog butto
     assert.equal(await ring('#setAutostart'), shown);
     const sw = await page.$eval('#setAutostart', (e) => {
         const r = e.closest('.set-row').getBoundingClientRect();
-        return {x : r.x, y : r.y, width : r.width, height : r.height};
+        return {x : r.x - 8, y : r.y, width : r.width + 16, height : r.height};
     });
     await page.screenshot({path : `${SHOT_DIR}focus-switch.png`, clip : sw});
 
