@@ -48,6 +48,7 @@ function newRow(at) {
         blankRow = document.createElement('div');
         blankRow.className = 'row';
         blankRow.setAttribute('role', 'option');
+        blankRow.setAttribute('aria-selected', 'false');
         blankRow.innerHTML = ROW_INSIDE;
     }
     const row = blankRow.cloneNode(true);
@@ -62,7 +63,7 @@ function newRow(at) {
         n2 : q('.n2'),
         size : q('.c-size'),
         date : q('.c-date'),
-        now : {},
+        now : {cur : false, ariaSel : false}, // as the blank row comes
     });
     return row;
 }
