@@ -256,8 +256,19 @@ test('startup and leftover lists: one tab stop each, Space works the switch and 
     await kb.press(' ');
     assert.equal(await ticked(), !before);
     assert.equal(await page.evaluate(() => document.activeElement.dataset.item), item);
+    // "忽略" is reached from its row, and Enter works it.
+    await kb.press('ArrowRight');
+    assert.equal(await page.evaluate(() => document.activeElement.dataset.ignore), item);
+    await kb.press('ArrowLeft');
+    assert.equal(await page.evaluate(() => document.activeElement.dataset.item), item);
     await kb.press('ArrowLeft');
     assert.equal(await page.evaluate(() => document.activeElement.dataset.group), '0');
+    await kb.press('ArrowRight'); // open again
+    await kb.press('ArrowDown');
+    await kb.press('ArrowRight');
+    await kb.press('Enter');
+    await waitToast(page, '已加入忽略列表：');
+    assert.ok(!(await firstGroup()).items.some((it) => it.id === item));
     assert.deepEqual(problems, []);
 });
 

@@ -293,11 +293,16 @@ function toggleGroup(index, open) {
 
 /**
  * In the tree: Space ticks the row's box, Enter opens or closes a group, Right opens it and Left
- * closes it (from an item, Left goes up to its group).
+ * closes it; from an item, Right reaches its "忽略" and Left goes up to its group.
  */
 function onTreeKey(e, row) {
-    if (e.target !== row)
-        return false;
+    if (e.target !== row) {
+        // From an item's "忽略" back to its row.
+        if (e.key !== 'ArrowLeft' || !e.target.matches('[data-ignore]'))
+            return false;
+        row.focus();
+        return true;
+    }
     const group = row.dataset.group;
     if (e.key === ' ') {
         const box = row.querySelector(group !== undefined ? '[data-group-box]' : 'input[data-item]');
@@ -314,6 +319,10 @@ function onTreeKey(e, row) {
     }
     if (group === undefined && e.key === 'ArrowLeft') {
         keys.focusRow(row.closest('.lo-grp'));
+        return true;
+    }
+    if (group === undefined && e.key === 'ArrowRight') {
+        row.querySelector('[data-ignore]')?.focus();
         return true;
     }
     return false;
