@@ -8,6 +8,7 @@ import {after, before, test} from 'node:test';
 import {fmtMB} from '../../ui/lib/format.js';
 
 import {
+    axeViolations,
     launchBrowser,
     LIVE_ORIGIN,
     openLive,
@@ -96,6 +97,18 @@ test('start-up runs in order and the rows equal list_programs', {skip}, async ()
         await page.close();
         await app.backend.close();
     }
+});
+
+test('axe finds no WCAG 2.1 A or AA violation in the live list', {skip}, async () => {
+    const app = await openApp();
+    const {page} = app;
+    assertSeeded(await rowNames(page));
+    // Sizes and icons patch the rows meanwhile; the audit takes the list as loading left it.
+    await waitToast(page, '已完成');
+    assert.deepEqual(await axeViolations(page), []);
+    assert.deepEqual(app.problems, []);
+    await app.backend.close();
+    await page.close();
 });
 
 test('background sizes and icons patch rows, within 3 and 4 requests at a time', {skip}, async () => {
