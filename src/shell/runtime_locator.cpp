@@ -69,4 +69,16 @@ std::optional<RuntimeChoice> find_installed_runtime() {
     return discover_runtime(probe);
 }
 
+platform::Result<LoadedRuntime, std::string> load_installed_runtime() {
+    const std::optional<RuntimeChoice> runtime = find_installed_runtime();
+    if (!runtime) {
+        return platform::Failure{std::string("未找到 WebView2 运行时，请先安装它")};
+    }
+    auto library = RuntimeLibrary::load(runtime->library_path, runtime->kind);
+    if (!library) {
+        return platform::Failure{library.error()};
+    }
+    return LoadedRuntime{*library, runtime->version};
+}
+
 } // namespace pimbel::shell

@@ -21,6 +21,7 @@
 #include "shell/webview_data_folder.h"
 #include "support/file_tree.h"
 #include "support/sandbox.h"
+#include "support/uninstall_keys.h"
 
 namespace pimbel::testing {
 namespace {
@@ -517,22 +518,32 @@ TEST_F(WebViewHostTest, ReloadsAfterAPageCrashAndRecreatesTheViewAfterABrowserCr
         EXPECT_EQ(count_prefix(log, "create environment:"), c.environments) << scenario << all;
         EXPECT_EQ(count_prefix(log, "reload"), c.reloads) << scenario << all;
         // The page answered before the crash, is told it was reloaded when it talks again, and is
-        // answered again by the same window.
+        // answered again by the same window (its requests numbered from 1 again).
         const int before = find_line(log, R"(post ui {"id":1,"ok":true,"result":"2.0.0"})");
         const int crash = find_prefix(log, "process failed kind=", before);
+        const int handled = find_line(log, "process failed handled", crash);
         const int notice = find_line(log, R"(post ui {"notice":"reloaded"})", crash);
-        const int after = find_line(log, R"(post ui {"id":2,"ok":true,"result":"2.0.0"})", notice);
+        const int after = find_line(log, R"(post ui {"id":1,"ok":true,"result":"2.0.0"})", notice);
         EXPECT_NE(before, -1) << scenario << all;
         EXPECT_NE(crash, -1) << scenario << all;
         EXPECT_NE(notice, -1) << scenario << all;
         EXPECT_NE(after, -1) << scenario << all;
         EXPECT_EQ(count_prefix(log, R"(post ui {"notice")"), 1) << scenario << all;
+        // Recovery waits until the runtime's failure handler has returned.
+        ASSERT_NE(handled, -1) << scenario << all;
+        if (c.reloads > 0) {
+            EXPECT_GT(find_line(log, "reload", crash), handled) << scenario << all;
+        }
         if (c.environments == 2) {
-            // The dead browser's view is let go before the new one is made.
+            // The dead browser's view is let go before the new one is made, and the new one is made
+            // only once the old browser process has let go of the data folder.
             const int old_closed = find_line(log, "close", crash);
             EXPECT_NE(old_closed, -1) << all;
+            EXPECT_GT(old_closed, handled) << all;
             EXPECT_LT(old_closed, find_prefix(log, "create environment:", crash)) << all;
             EXPECT_NE(find_line(log, "released ProcessFailed handler: 0", crash), -1) << all;
+            EXPECT_NE(find_line(log, "previous browser alive=0", crash), -1) << all;
+            EXPECT_EQ(find_line(log, "previous browser alive=1"), -1) << all;
         }
         expect_everything_released(log);
         EXPECT_TRUE(config_folder_untouched()) << scenario;
@@ -563,6 +574,72 @@ TEST_F(WebViewHostTest, GivesUpWithTheFatalMessageAfterRepeatedCrashes) {
         EXPECT_EQ(count_prefix(log, c.counted), c.count) << scenario << joined(log);
         EXPECT_EQ(count_prefix(log, "process failed kind="), 4) << scenario << joined(log);
     }
+}
+
+TEST_F(WebViewHostTest, AnAnswerToAPageThatCrashedNeverReachesTheReloadedPage) {
+    // An uninstall that takes until the reloaded page lets it finish.
+    const std::wstring done = (root_ / "uninstalled.txt").wstring();
+    const std::wstring key = std::wstring(uninstall_native) + L"\\PimbelSlowApp";
+    set_string(HKEY_CURRENT_USER, key, L"DisplayName", L"Pimbel Slow App");
+    set_string(HKEY_CURRENT_USER, key, L"UninstallString",
+               L"\"" + exe_folder() + L"\\fake_uninstaller.exe\" /slow");
+    SetEnvironmentVariableW(L"PIMBEL_FAKE_LOG", done.c_str());
+    const std::wstring event = L"PimbelSlowUninstall-" + std::to_wstring(GetCurrentProcessId());
+    SetEnvironmentVariableW(L"PIMBEL_FAKE_UNINSTALL_EVENT", event.c_str());
+    SetEnvironmentVariableW(L"PIMBEL_FAKE_WEBVIEW", L"slow-crash");
+    register_fake_runtime();
+    const Ended run = Product(err_).finish();
+    SetEnvironmentVariableW(L"PIMBEL_FAKE_LOG", nullptr);
+    SetEnvironmentVariableW(L"PIMBEL_FAKE_UNINSTALL_EVENT", nullptr);
+    delete_key_tree(HKEY_CURRENT_USER, key);
+
+    const std::vector<std::string> log = log_lines();
+    const std::string all = joined(log);
+    EXPECT_EQ(run.exit_code, 0u) << run.err << all;
+    // The uninstall ran to its end although the page that started it was gone.
+    EXPECT_EQ(read_file(done), "/slow\n");
+    const int crash = find_prefix(log, "process failed kind=1");
+    ASSERT_NE(crash, -1) << all;
+    // The reloaded page's requests 1 and 2 got their own answers, and nothing answered the old
+    // request 2 (the uninstall) on the new page, however late.
+    EXPECT_NE(find_line(log, R"(post ui {"id":1,"ok":true,"result":"2.0.0"})", crash), -1) << all;
+    EXPECT_NE(find_line(log, R"(post ui {"id":2,"ok":true,"result":"2.0.0"})", crash), -1) << all;
+    EXPECT_EQ(find_prefix(log, R"(post ui {"id":2,"ok":true,"result":{)"), -1) << all;
+    EXPECT_EQ(all.find("exitCode"), std::string::npos) << all;
+    // The page talked on after the uninstaller ended.
+    EXPECT_NE(find_prefix(log, R"(post ui {"id":12,)", crash), -1) << all;
+}
+
+TEST_F(WebViewHostTest, SearchesForTheRuntimeAgainWhenItRecreatesTheView) {
+    // An update installs the next version beside the old one and removes the old one.
+    const std::string next = "121.0.2277.83";
+    const fs::path old_library =
+        fs::path(fake_runtime_root()) / fake_version / "EBWebView" / "x64" / "EmbeddedBrowserWebView.dll";
+    const fs::path next_folder = fs::path(fake_runtime_root()) / next / "EBWebView" / "x64";
+    fs::create_directories(next_folder);
+    fs::copy_file(old_library, next_folder / "EmbeddedBrowserWebView.dll",
+                  fs::copy_options::overwrite_existing);
+    register_fake_runtime();
+    SetEnvironmentVariableW(L"PIMBEL_FAKE_NEXT_VERSION", platform::to_wide(next).c_str());
+    SetEnvironmentVariableW(L"PIMBEL_FAKE_WEBVIEW", L"runtime-update");
+    const Ended run = Product(err_).finish();
+    SetEnvironmentVariableW(L"PIMBEL_FAKE_NEXT_VERSION", nullptr);
+    std::error_code ignored;
+    fs::remove_all(fs::path(fake_runtime_root()) / next, ignored);
+
+    const std::vector<std::string> log = log_lines();
+    const std::string all = joined(log);
+    EXPECT_EQ(run.exit_code, 0u) << run.err << all;
+    EXPECT_EQ(run.err, "");
+    const int crash = find_prefix(log, "process failed kind=0");
+    ASSERT_NE(crash, -1) << all;
+    const int second = find_prefix(log, "environment library ", crash);
+    ASSERT_NE(second, -1) << all;
+    EXPECT_NE(log[second].find("\\" + next + "\\EBWebView\\x64\\EmbeddedBrowserWebView.dll"),
+              std::string::npos)
+        << all;
+    EXPECT_NE(find_line(log, "options: version=" + next + " arguments= language= sso=0", crash), -1) << all;
+    EXPECT_NE(find_line(log, R"(post ui {"id":1,"ok":true,"result":"2.0.0"})", second), -1) << all;
 }
 
 TEST_F(WebViewHostTest, TriesTheEnvironmentOnceMoreWhenItsCreationFails) {

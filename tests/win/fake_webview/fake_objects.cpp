@@ -304,6 +304,11 @@ HRESULT FakeWebView::Reload() {
     return S_OK;
 }
 
+HRESULT FakeWebView::get_BrowserProcessId(UINT32* value) {
+    *value = browser_process_id();
+    return S_OK;
+}
+
 void FakeWebView::raise_process_failed(ProcessFailedKind kind) {
     // The host drops its references to this view when the browser went away.
     const com_ptr<FakeWebView> keep = com_ptr<FakeWebView>::share(this);
@@ -316,7 +321,11 @@ void FakeWebView::raise_process_failed(ProcessFailedKind kind) {
         handler->Invoke(this, args);
         handler->Release();
     }
+    log_line("process failed handled");
     args->Release();
+    if (kind == ProcessFailedKind::browser_process_exited) {
+        end_browser_process_later();
+    }
 }
 
 HRESULT FakeWebView::PostWebMessageAsJson(LPCWSTR message) {
