@@ -56,6 +56,7 @@ TEST(RecoveryPolicy, APageThatSpeaksIsNoLongerUnresponsive) {
     EXPECT_EQ(policy.on_failure(stuck, 20000, false), Recovery::none);
     policy.on_page_alive();
     EXPECT_EQ(policy.on_failure(stuck, 35000, false), Recovery::none);
+    EXPECT_EQ(policy.on_failure(stuck, 50000, false), Recovery::none);
     EXPECT_EQ(policy.on_failure(stuck, 64000, false), Recovery::none);
     EXPECT_EQ(policy.on_failure(stuck, 65000, false), Recovery::reload);
 }

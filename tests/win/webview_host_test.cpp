@@ -164,11 +164,26 @@ protected:
         delete_key_tree(HKEY_LOCAL_MACHINE, policy_key);
     }
 
-    // The fake runtime as a per-user installation (the build lays it out like the real one).
-    static void register_runtime(const std::wstring& location, const std::wstring& version) {
-        const std::wstring key = std::wstring(L"Software\\") + client_key;
-        set_string(HKEY_CURRENT_USER, key, L"pv", version);
-        set_string(HKEY_CURRENT_USER, key, L"location", location);
+    // The fake runtime installed for the machine (the build lays it out like the real one). Wine runs
+    // everything elevated, and an elevated run takes only machine-wide registrations.
+    static void register_runtime(const std::wstring& location, const std::wstring& version,
+                                 const wchar_t* channel = client_key, HKEY root = HKEY_LOCAL_MACHINE) {
+        const std::wstring key =
+            std::wstring(root == HKEY_LOCAL_MACHINE ? L"SOFTWARE\\WOW6432Node\\" : L"Software\\") + channel;
+        set_string(root, key, L"pv", version);
+        set_string(root, key, L"location", location);
+    }
+    // A copy of the fake runtime as another installed version.
+    static void install_copy(const std::string& version) {
+        const fs::path library =
+            fs::path(fake_runtime_root()) / fake_version / "EBWebView" / "x64" / "EmbeddedBrowserWebView.dll";
+        const fs::path folder = fs::path(fake_runtime_root()) / version / "EBWebView" / "x64";
+        fs::create_directories(folder);
+        fs::copy_file(library, folder / "EmbeddedBrowserWebView.dll", fs::copy_options::overwrite_existing);
+    }
+    static void remove_copy(const std::string& version) {
+        std::error_code ignored;
+        fs::remove_all(fs::path(fake_runtime_root()) / version, ignored);
     }
     static std::wstring fake_runtime_root() { return exe_folder() + L"\\..\\fake_runtime"; }
     static void register_fake_runtime() {
@@ -613,19 +628,13 @@ TEST_F(WebViewHostTest, AnAnswerToAPageThatCrashedNeverReachesTheReloadedPage) {
 TEST_F(WebViewHostTest, SearchesForTheRuntimeAgainWhenItRecreatesTheView) {
     // An update installs the next version beside the old one and removes the old one.
     const std::string next = "121.0.2277.83";
-    const fs::path old_library =
-        fs::path(fake_runtime_root()) / fake_version / "EBWebView" / "x64" / "EmbeddedBrowserWebView.dll";
-    const fs::path next_folder = fs::path(fake_runtime_root()) / next / "EBWebView" / "x64";
-    fs::create_directories(next_folder);
-    fs::copy_file(old_library, next_folder / "EmbeddedBrowserWebView.dll",
-                  fs::copy_options::overwrite_existing);
+    install_copy(next);
     register_fake_runtime();
     SetEnvironmentVariableW(L"PIMBEL_FAKE_NEXT_VERSION", platform::to_wide(next).c_str());
     SetEnvironmentVariableW(L"PIMBEL_FAKE_WEBVIEW", L"runtime-update");
     const Ended run = Product(err_).finish();
     SetEnvironmentVariableW(L"PIMBEL_FAKE_NEXT_VERSION", nullptr);
-    std::error_code ignored;
-    fs::remove_all(fs::path(fake_runtime_root()) / next, ignored);
+    remove_copy(next);
 
     const std::vector<std::string> log = log_lines();
     const std::string all = joined(log);
@@ -664,7 +673,7 @@ TEST_F(WebViewHostTest, KeepsElevatedRunsInADataFolderOfTheirOwn) {
     }
 }
 
-TEST_F(WebViewHostTest, FindsTheRuntimeThroughEveryRegistrationForm) {
+TEST_F(WebViewHostTest, FindsTheRuntimeThroughEveryMachineWideRegistrationForm) {
     const std::wstring version = platform::to_wide(fake_version);
     const std::wstring fixed_folder = fake_runtime_root() + L"\\" + version;
     struct Case {
@@ -674,24 +683,17 @@ TEST_F(WebViewHostTest, FindsTheRuntimeThroughEveryRegistrationForm) {
     };
     const Case cases[] = {
         {"a beta channel registered for the machine",
-         [&] {
-             const std::wstring key = std::wstring(L"SOFTWARE\\WOW6432Node\\") + beta_client_key;
-             set_string(HKEY_LOCAL_MACHINE, key, L"pv", version);
-             set_string(HKEY_LOCAL_MACHINE, key, L"location", fake_runtime_root());
-         },
-         0},
+         [&] { register_runtime(fake_runtime_root(), version, beta_client_key); }, 0},
         {"the client state's version folder",
          [&] {
-             set_string(HKEY_CURRENT_USER, std::wstring(L"Software\\") + client_state_key, L"EBWebView",
-                        fixed_folder);
+             set_string(HKEY_LOCAL_MACHINE, std::wstring(L"SOFTWARE\\WOW6432Node\\") + client_state_key,
+                        L"EBWebView", fixed_folder);
          },
          0},
-        {"a fixed-version folder from the environment",
-         [&] { SetEnvironmentVariableW(L"WEBVIEW2_BROWSER_EXECUTABLE_FOLDER", fixed_folder.c_str()); }, 1},
-        {"a fixed-version folder from policy, after an environment folder pointing nowhere",
+        {"a machine-wide policy folder; the environment's folder, which anyone can set, is ignored",
          [&] {
              SetEnvironmentVariableW(L"WEBVIEW2_BROWSER_EXECUTABLE_FOLDER", L"C:\\nowhere");
-             set_string(HKEY_CURRENT_USER, std::wstring(policy_key) + L"\\BrowserExecutableFolder",
+             set_string(HKEY_LOCAL_MACHINE, std::wstring(policy_key) + L"\\BrowserExecutableFolder",
                         L"PimbelClean.exe", fixed_folder);
          },
          1},
@@ -713,6 +715,52 @@ TEST_F(WebViewHostTest, FindsTheRuntimeThroughEveryRegistrationForm) {
             << c.what << joined(log);
     }
     SetEnvironmentVariableW(L"WEBVIEW2_BROWSER_EXECUTABLE_FOLDER", nullptr);
+}
+
+TEST_F(WebViewHostTest, TakesTheStableMachineWideRuntimeFirstAndNothingAUserCouldPlace) {
+    // Newer runtimes of a less stable channel and of the same channel per user are installed too.
+    const std::string beta = "121.0.2277.83";
+    const std::string user_stable = "122.0.2365.52";
+    install_copy(beta);
+    install_copy(user_stable);
+    SetEnvironmentVariableW(L"PIMBEL_FAKE_WEBVIEW", L"close");
+    struct Case {
+        const char* what;
+        bool machine_stable;
+        const char* loaded; // the version whose library is loaded; nullptr: none may be
+    };
+    for (const Case& c :
+         {Case{"all three", true, fake_version}, Case{"only a per-user registration", false, nullptr}}) {
+        remove_registrations();
+        if (c.machine_stable) {
+            register_fake_runtime();
+        }
+        register_runtime(fake_runtime_root(), platform::to_wide(beta), beta_client_key);
+        // Per-user registrations and the channel preference can be set without administrator rights.
+        register_runtime(fake_runtime_root(), platform::to_wide(user_stable), client_key, HKEY_CURRENT_USER);
+        SetEnvironmentVariableW(L"WEBVIEW2_RELEASE_CHANNEL_PREFERENCE", L"1");
+        if (!c.machine_stable) {
+            delete_key_tree(HKEY_LOCAL_MACHINE, std::wstring(L"SOFTWARE\\WOW6432Node\\") + beta_client_key);
+        }
+        fs::remove(log_);
+        const Ended run = Product(err_).finish();
+        SetEnvironmentVariableW(L"WEBVIEW2_RELEASE_CHANNEL_PREFERENCE", nullptr);
+        const std::vector<std::string> log = log_lines();
+        if (c.loaded == nullptr) {
+            // Wine runs everything elevated: a per-user registration alone finds nothing.
+            EXPECT_EQ(run.exit_code, 101u) << c.what << joined(log);
+            EXPECT_EQ(run.err, "澄岚无法运行：未找到 WebView2 运行时，请先安装它\n") << c.what;
+            EXPECT_FALSE(fs::exists(log_)) << c.what;
+            continue;
+        }
+        EXPECT_EQ(run.exit_code, 0u) << c.what << ": " << run.err << joined(log);
+        const int loaded = find_prefix(log, "environment library ");
+        ASSERT_NE(loaded, -1) << c.what << joined(log);
+        EXPECT_NE(log[loaded].find(std::string("\\") + c.loaded + "\\EBWebView\\"), std::string::npos)
+            << c.what << joined(log);
+    }
+    remove_copy(beta);
+    remove_copy(user_stable);
 }
 
 } // namespace

@@ -211,9 +211,10 @@ std::vector<std::function<void()>> unresponsive_steps(int seconds) {
 // error of a removed runtime.
 void update_runtime() {
     HKEY key = nullptr;
-    if (RegCreateKeyExW(HKEY_CURRENT_USER,
-                        L"Software\\Microsoft\\EdgeUpdate\\Clients\\{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}",
-                        0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr) == ERROR_SUCCESS) {
+    if (RegCreateKeyExW(
+            HKEY_LOCAL_MACHINE,
+            L"SOFTWARE\\WOW6432Node\\Microsoft\\EdgeUpdate\\Clients\\{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}",
+            0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr) == ERROR_SUCCESS) {
         const std::wstring next = widen(setting(L"PIMBEL_FAKE_NEXT_VERSION"));
         RegSetValueExW(key, L"pv", 0, REG_SZ, reinterpret_cast<const BYTE*>(next.c_str()),
                        static_cast<DWORD>((next.size() + 1) * sizeof(wchar_t)));
