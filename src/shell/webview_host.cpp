@@ -308,14 +308,23 @@ struct WebViewHost::State : std::enable_shared_from_this<WebViewHost::State> {
         case Recovery::none:
             break;
         case Recovery::reload:
+            if (!view) {
+                break; // the view is being recreated already
+            }
             // The view and its browser live on: a new page process comes with a reload.
             announce_reload = true;
             ++page_load;
-            if (const HRESULT reloaded = view ? view->Reload() : E_POINTER; FAILED(reloaded)) {
-                fail("无法重新加载页面：", reloaded);
+            if (FAILED(view->Reload())) {
+                // The browser went too (its own report may still be on the way): start it again.
+                const UINT32 old_browser = browser_pid;
+                release_view();
+                recreate(old_browser);
             }
             break;
         case Recovery::recreate: {
+            if (!view) {
+                break; // the view is being recreated already
+            }
             // Every object of the old browser is dead: start again from the environment.
             const UINT32 old_browser = browser_pid;
             release_view();

@@ -521,7 +521,9 @@ TEST_F(WebViewHostTest, ReloadsAfterAPageCrashAndRecreatesTheViewAfterABrowserCr
         int environments;
         int reloads;
     };
-    for (const Case& c : {Case{L"render-crash", 1, 1}, Case{L"browser-crash", 2, 0}}) {
+    // A page crash whose reload fails (its browser went with it) recreates the view.
+    for (const Case& c :
+         {Case{L"render-crash", 1, 1}, Case{L"browser-crash", 2, 0}, Case{L"render-crash-dead", 2, 1}}) {
         SetEnvironmentVariableW(L"PIMBEL_FAKE_WEBVIEW", c.scenario);
         fs::remove(log_);
         const Ended run = Product(err_).finish();

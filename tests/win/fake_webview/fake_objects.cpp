@@ -300,6 +300,11 @@ HRESULT FakeWebView::remove_ProcessFailed(EventToken token) {
 
 HRESULT FakeWebView::Reload() {
     log_line("reload");
+    if (scenario_name() == "render-crash-dead") {
+        // The page's crash was the browser's: nothing can be reloaded any more.
+        end_browser_process_later();
+        return HRESULT_FROM_WIN32(ERROR_INVALID_STATE);
+    }
     on_reload();
     return S_OK;
 }

@@ -329,11 +329,11 @@ void on_navigate() {
     } else if (name == "close" || name == "fail-environment-once") {
         steps = {[] { page_message(L"{\"id\":1,\"cmd\":\"app_version\",\"args\":{}}"); },
                  [] { page_message(L"{\"id\":2,\"window\":\"close\"}"); }};
-    } else if (name == "browser-crash" && loads > 1) {
+    } else if ((name == "browser-crash" || name == "render-crash-dead") && loads > 1) {
         steps = recovered_steps();
-    } else if (name == "render-crash" || name == "browser-crash") {
-        const auto kind = name == "render-crash" ? ProcessFailedKind::render_process_exited
-                                                 : ProcessFailedKind::browser_process_exited;
+    } else if (name == "render-crash" || name == "browser-crash" || name == "render-crash-dead") {
+        const auto kind = name == "browser-crash" ? ProcessFailedKind::browser_process_exited
+                                                  : ProcessFailedKind::render_process_exited;
         steps = {[] { page_message(L"{\"id\":1,\"cmd\":\"app_version\",\"args\":{}}"); },
                  [kind] { view()->raise_process_failed(kind); }};
     } else if (name == "render-loop" || name == "browser-loop" ||

@@ -4,6 +4,7 @@
 // waits for the test; "close" asks to close at once; "fail-entry", "fail-environment" and
 // "fail-controller" fail that step, "fail-environment-once" only the first time. "render-crash" and
 // "browser-crash" crash that process once after the page spoke, then talk again and close;
+// "render-crash-dead" is a page crash whose browser went with it, so that the reload fails;
 // "render-loop" and "browser-loop" crash it after every load.
 #pragma once
 
