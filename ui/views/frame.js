@@ -19,6 +19,7 @@ export function renderBadges() {
     $('cntRecent').textContent = String(tagCount(p, 'recent'));
     $('cntLarge').textContent = String(tagCount(p, 'large'));
     $('cntSystem').textContent = String(tagCount(p, 'system'));
+    $('cntStore').textContent = String(tagCount(p, 'store'));
     $('cntStartup').textContent = String(data.startup.items.length);
     $('cntLeftover').textContent = String(data.leftover.groups.length);
 }

@@ -2,12 +2,12 @@
 // The painted rows are kept and refilled in place: a render writes only what changed in each row,
 // so neither a keystroke nor a full render parses markup; size and icon answers patch one row.
 
-import {call, errText} from '../backend/api.js';
+import {call, errText, inShell} from '../backend/api.js';
 import {$} from '../components/dom.js';
 import {iconElement, iconKey} from '../components/icons.js';
 import {toast} from '../components/toast.js';
 import {fmtMB} from '../lib/format.js';
-import {firstOfAll, LARGE_MB, TAG_LABELS, toEntry, viewEntries} from '../lib/programs.js';
+import {firstOfAll, LARGE_MB, TAG_LABELS, toEntry, viewEntries, withStoreApps} from '../lib/programs.js';
 import {ROW_PX} from '../lib/units.js';
 import {onRender, perform, provide, render} from '../render.js';
 import {data, setPrograms, state} from '../state.js';
@@ -231,6 +231,26 @@ export function adoptProgramList(answer) {
     setPrograms(Array.isArray(answer) ? answer.map((p) => toEntry(p, now)) : []);
 }
 
+/**
+ * Adds the packaged apps once Windows has listed them, after the registry programs are shown; the
+ * list stays as it is when the listing fails.
+ */
+export async function loadStoreApps() {
+    let answer;
+    try {
+        answer = await call('list_store_apps');
+    } catch (err) {
+        toast(`应用商店应用读取失败：${errText(err)}`);
+        return;
+    }
+    setPrograms(withStoreApps(data.programs, answer));
+    if (!data.byId.has(state.sel))
+        state.sel = firstOfAll(data.programs, state.sort);
+    render('programs');
+    if (inShell)
+        perform('load');
+}
+
 /** F5 and the refresh button: scan again, keep the old list when the scan fails. */
 export async function refreshPrograms() {
     toast('正在重新扫描已安装程序…');
@@ -251,6 +271,7 @@ export async function refreshPrograms() {
     toast(`已发现 ${n} 个程序`);
     if (n > 0)
         perform('load');
+    loadStoreApps();
 }
 
 function onRowsClick(e) {

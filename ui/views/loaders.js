@@ -67,10 +67,10 @@ async function loadSizes(snapshot, myRun) {
     toast(`已完成 ${snapshot.length} 个程序的磁盘占用统计`);
 }
 
-/** Starts both loaders over the current list. */
+/** Starts both loaders over the current list; sizes already measured are kept. */
 function startLoading() {
     const myRun = ++run;
-    loadSizes(data.programs.slice(), myRun);
+    loadSizes(data.programs.filter((e) => !e.scanned), myRun);
     pool(ICON_WORKERS, data.programs.filter((e) => !e.iconTried), fetchIcon, myRun);
 }
 
