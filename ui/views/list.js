@@ -7,7 +7,7 @@ import {$} from '../components/dom.js';
 import {iconElement, iconKey} from '../components/icons.js';
 import {toast} from '../components/toast.js';
 import {fmtMB} from '../lib/format.js';
-import {firstOfAll, LARGE_MB, TAG_LABELS, toEntry, viewEntries, withStoreApps} from '../lib/programs.js';
+import {firstOfAll, isStoreApp, LARGE_MB, TAG_LABELS, toEntry, viewEntries, withStoreApps} from '../lib/programs.js';
 import {ROW_PX} from '../lib/units.js';
 import {onRender, perform, provide, render} from '../render.js';
 import {data, setPrograms, state} from '../state.js';
@@ -16,6 +16,17 @@ const EMPTY_VIEW =
     '<div class="empty">' +
     '<svg viewBox="0 0 48 48" width="46" height="46" aria-hidden="true"><circle cx="21" cy="21" r="12" fill="none" stroke="currentColor" stroke-width="3"/><path d="M30 30l9 9" stroke="currentColor" stroke-width="3" stroke-linecap="round"/></svg>' +
     '<b>没有找到匹配的程序</b><span>换个关键词，或清空搜索条件再试一次</span></div>';
+
+// Why the packaged apps could not be listed, shown in their empty view; empty when they were.
+let storeError = '';
+
+const storeErrorView = (text) => {
+    const view = document.createElement('div');
+    view.className = 'empty';
+    view.setAttribute('role', 'status');
+    view.append(Object.assign(document.createElement('b'), {textContent : text}));
+    return view.outerHTML;
+};
 
 let rowIndex = null;             // id → row element, built on first use after a paint
 let cursor = null;               // id of the row the keyboard is on
@@ -133,7 +144,7 @@ function windowRange() {
 function paint() {
     const rows = $('rows');
     if (shown.length === 0) {
-        rows.innerHTML = EMPTY_VIEW;
+        rows.innerHTML = state.view === 'store' && storeError ? storeErrorView(storeError) : EMPTY_VIEW;
         rows.style.paddingTop = rows.style.paddingBottom = '0px';
         painted = {first : 0, last : 0};
         pool = [];
@@ -239,15 +250,19 @@ export async function loadStoreApps() {
     let answer;
     try {
         answer = await call('list_store_apps');
+        storeError = '';
     } catch (err) {
-        toast(`应用商店应用读取失败：${errText(err)}`);
+        // Windows without packaged apps (or without their listing) is no fault of the user's list:
+        // the reason is shown in the store view, not thrown at every start.
+        storeError = `应用商店应用读取失败：${errText(err)}`;
+        render('programs');
         return;
     }
     setPrograms(withStoreApps(data.programs, answer));
     if (!data.byId.has(state.sel))
         state.sel = firstOfAll(data.programs, state.sort);
     render('programs');
-    if (inShell)
+    if (inShell && data.programs.some((e) => isStoreApp(e) && !e.sizeTried))
         perform('load');
 }
 
