@@ -193,16 +193,16 @@ test('F5 scans again and shows what changed meanwhile', {skip}, async () => {
 });
 
 test('a failing package listing stays out of the toasts and is told in the store view', {skip}, async () => {
-    const app = await openApp((msg) => (msg.cmd === 'list_store_apps'
-                                            ? {ok : false, error : 'PowerShell 退出码 97'}
-                                            : null));
+    const app = await openApp(
+        (msg) => (msg.cmd === 'list_store_apps' ? {ok : false, error : 'PowerShell 退出码 97'} : null));
     const {page} = app;
     try {
         const programs = await app.backend.command('list_programs');
         assertSeeded(programs);
         await waitToast(page, `已完成 ${programs.length} 个程序的磁盘占用统计`);
         assert.ok(app.cmds().includes('list_store_apps'));
-        assert.ok(!(await toastTexts(page)).some((t) => t.includes('应用商店')), (await toastTexts(page)).join());
+        assert.ok(!(await toastTexts(page)).some((t) => t.includes('应用商店')),
+                  (await toastTexts(page)).join());
         await page.click('.nav-btn[data-view="store"]');
         assert.equal(await page.textContent('#rows .empty'), '应用商店应用读取失败：PowerShell 退出码 97');
         await page.click('.nav-btn[data-view="all"]');

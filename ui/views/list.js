@@ -7,7 +7,15 @@ import {$} from '../components/dom.js';
 import {iconElement, iconKey} from '../components/icons.js';
 import {toast} from '../components/toast.js';
 import {fmtMB} from '../lib/format.js';
-import {firstOfAll, isStoreApp, LARGE_MB, TAG_LABELS, toEntry, viewEntries, withStoreApps} from '../lib/programs.js';
+import {
+    firstOfAll,
+    isStoreApp,
+    LARGE_MB,
+    TAG_LABELS,
+    toEntry,
+    viewEntries,
+    withStoreApps
+} from '../lib/programs.js';
 import {ROW_PX} from '../lib/units.js';
 import {onRender, perform, provide, render} from '../render.js';
 import {data, setPrograms, state} from '../state.js';
