@@ -16,6 +16,7 @@ benches=(
     "bench/leftover/run.sh|ratio scan_leftovers/bare loop"
     "bench/quarantine/run.sh|ratio move/delete"
     "bench/size/run.sh|median ratio compute_size/du"
+    "bench/msi/run.sh|median ratio folders/bare listing"
     "bench/page/render.bench.mjs|search keystroke"
     "bench/page/leftover-step.bench.mjs|single item tick"
 )

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Part of ./x's install step, after the Debian packages: installs the locked npm packages when they
-# differ (playwright-core drives Debian's Chromium; nothing is downloaded by it). The test scripts
-# never call it, so no lane runs a package manager.
+# differ (playwright-core drives Debian's Chromium, nothing is downloaded by it; axe-core audits
+# the page in the browser tests). The test scripts never call it, so no lane runs a package manager.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -15,8 +15,14 @@ if ((${#missing[@]})); then
     exit 1
 fi
 
-locked=$(node -p "require('./package-lock.json').packages['node_modules/playwright-core'].version")
-installed=$(node -p "try { require('./node_modules/playwright-core/package.json').version } catch { '' }")
-if [ "$locked" != "$installed" ]; then
+# Every locked package must be installed at its locked version (playwright-core, axe-core).
+stale=$(node -e '
+const lock = require("./package-lock.json").packages;
+const stale = Object.keys(lock).filter((k) => k.startsWith("node_modules/")).filter((k) => {
+    try { return require(`./${k}/package.json`).version !== lock[k].version; } catch { return true; }
+});
+process.stdout.write(stale.join(" "));
+')
+if [ -n "$stale" ]; then
     npm ci --no-audit --no-fund --loglevel=error
 fi

@@ -17,7 +17,7 @@ if [ -n "$devhost_shell" ]; then
 fi
 # The folders of src/ in layers, lowest first: a folder includes only from its own layer's folder
 # and those below it, so no arrow runs back up (a helper that a lower folder needs moves down).
-layers=(core platform inventory force quarantine store system leftover uninstall startup maintenance page bridge devhost shell)
+layers=(core platform inventory force quarantine store system leftover uninstall startup maintenance packaged page bridge devhost shell)
 declare -A rank
 for i in "${!layers[@]}"; do rank[${layers[$i]}]=$i; done
 for dir in src/*/; do

@@ -15,7 +15,7 @@ import {initBatch} from './views/batch.js';
 import {initDrawer, querySystemDrive, renderDrawer} from './views/drawer.js';
 import {initFrame, navigate, renderBadges, renderStatus, setupWindowControls} from './views/frame.js';
 import {adoptLeftovers, initLeftover, renderLeftoverView} from './views/leftover.js';
-import {adoptProgramList, initList, renderRows} from './views/list.js';
+import {adoptProgramList, initList, loadStoreApps, renderRows} from './views/list.js';
 import {initLoaders} from './views/loaders.js';
 import {initSettings, loadSettings} from './views/settings.js';
 import {initStartup, renderStartupView} from './views/startup.js';
@@ -95,6 +95,10 @@ async function start() {
         toast(`程序列表扫描失败：${errText(err)}`);
     }
 
+    // The demo answers at once, so its first paint holds every source; Windows' package listing
+    // takes seconds, so inside the shell it joins the list once the registry programs are shown.
+    if (!inShell)
+        await loadStoreApps();
     state.sel = firstOfAll(data.programs, state.sort);
     render('programs');
 
@@ -105,6 +109,7 @@ async function start() {
     querySystemDrive();
     if (data.programs.length > 0)
         perform('load');
+    loadStoreApps();
 }
 
 start();

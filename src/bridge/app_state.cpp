@@ -14,6 +14,13 @@ void AppState::refill_programs(const std::vector<inventory::InstalledProgram>& p
     guard->swap(fresh);
 }
 
+void AppState::add_programs(const std::vector<inventory::InstalledProgram>& programs) {
+    const auto guard = programs_.lock();
+    for (const auto& program : programs) {
+        guard->insert_or_assign(program.id, program);
+    }
+}
+
 std::optional<inventory::InstalledProgram> AppState::copy_program(std::string_view id) {
     return copy_from_programs([&](const ProgramCache& cache) -> std::optional<inventory::InstalledProgram> {
         const auto found = cache.find(id);

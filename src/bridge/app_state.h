@@ -38,6 +38,10 @@ public:
     // Empties the cache and inserts the programs in order, so a later duplicate id wins.
     void refill_programs(const std::vector<inventory::InstalledProgram>& programs);
 
+    // Adds programs found by a later listing beside the cached ones; a program of the same id is
+    // replaced.
+    void add_programs(const std::vector<inventory::InstalledProgram>& programs);
+
     std::optional<inventory::InstalledProgram> copy_program(std::string_view id);
 
     // Runs pick on the whole cache under its lock and answers what pick copied out. pick must not

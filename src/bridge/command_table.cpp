@@ -13,6 +13,9 @@
 #include "bridge/command_table.h"
 
 #include <string>
+#include <vector>
+
+#include "core/command_error.h"
 
 #include "core/utc_time.h"
 
@@ -29,6 +32,7 @@
 #include "leftover/quarantine_commands.h"
 #include "leftover/scan_commands.h"
 #include "maintenance/commands.h"
+#include "packaged/store_apps.h"
 #include "quarantine/force_disposal.h"
 #include "startup/commands.h"
 #include "store/commands.h"
@@ -67,6 +71,13 @@ force::ForceResult quarantined_force_uninstall(const inventory::InstalledProgram
     return result;
 }
 
+// Windows owns a packaged app's folders; only its own removal may touch them.
+void refuse_store_app(const inventory::InstalledProgram& record) {
+    if (packaged::is_store_app(record)) {
+        throw core::CommandError(std::string(packaged::no_forced_removal_text));
+    }
+}
+
 } // namespace
 
 const CommandTable& command_table() {
@@ -75,6 +86,18 @@ const CommandTable& command_table() {
                 [](CommandContext& c) {
                     return list_programs(c.state, inventory::scan_installed_programs,
                                          inventory::msi_product_places);
+                }),
+        // Packaged apps come from a slower source than the registry: the page asks for them after
+        // the list is shown, and they join the programs the other commands find.
+        command("list_store_apps", Runs::pool, no_args,
+                [](CommandContext& c) {
+                    const std::vector<inventory::InstalledProgram> apps = packaged::list_store_apps();
+                    try {
+                        c.state.add_programs(apps);
+                    } catch (const PoisonedLock&) {
+                        // Shown all the same; commands that need the cache report the poisoning.
+                    }
+                    return inventory::to_list_json(apps);
                 }),
         command("record_uninstall", Runs::inline_, args(req<std::string>("id"), req<bool>("cleaned")),
                 [](CommandContext& c, std::string id, bool cleaned) {
@@ -123,12 +146,25 @@ const CommandTable& command_table() {
                 }),
         command("get_program_icon", Runs::pool, args(req<std::string>("id"), opt<std::uint32_t>("size")),
                 [](CommandContext& c, std::string id, std::optional<std::uint32_t> size) {
+                    const auto record = c.state.copy_program(id);
+                    if (record && packaged::is_store_app(*record)) {
+                        return get_program_icon(
+                            c.state, id, size, packaged::store_app_icon_candidates,
+                            [](const std::vector<inventory::IconCandidate>& candidates, int) {
+                                return packaged::render_store_app_logo(candidates);
+                            });
+                    }
                     return get_program_icon(c.state, id, size, inventory::live_icon_candidates,
                                             inventory::render_first);
                 }),
         command("run_uninstall", Runs::pool, args(req<std::string>("id"), opt<bool>("preferQuiet")),
                 [](CommandContext& c, std::string id, std::optional<bool> prefer_quiet) {
-                    return uninstall::uninstall_program(placed_program(c.state, id), prefer_quiet);
+                    packaged::refuse_malformed_store_app_id(id);
+                    const inventory::InstalledProgram record = placed_program(c.state, id);
+                    if (packaged::is_store_app(record)) {
+                        return packaged::remove_store_app(record);
+                    }
+                    return uninstall::uninstall_program(record, prefer_quiet);
                 }),
         command("installer_busy", Runs::inline_, no_args,
                 [](CommandContext&) { return uninstall::windows_installer_busy(); }),
@@ -137,6 +173,9 @@ const CommandTable& command_table() {
                     const auto record = c.state.copy_program(id);
                     if (!record) {
                         return leftover::scan_leftovers(id, std::nullopt);
+                    }
+                    if (packaged::is_store_app(*record)) {
+                        return packaged::store_app_leftovers(*record);
                     }
                     const inventory::InstalledProgram p =
                         with_install_places(c.state.install_places(), *record);
@@ -149,6 +188,7 @@ const CommandTable& command_table() {
         command("preview_force_uninstall", Runs::pool, args(req<std::string>("id")),
                 [](CommandContext& c, std::string id) {
                     const inventory::InstalledProgram record = placed_program(c.state, id);
+                    refuse_store_app(record);
                     return force::preview_force_uninstall(record, all_programs(c.state));
                 }),
         command("force_uninstall", Runs::pool,
@@ -157,6 +197,7 @@ const CommandTable& command_table() {
                 [](CommandContext& c, std::string id, std::optional<bool> kill, std::optional<bool> directory,
                    std::optional<bool> registry, std::optional<bool> permanent) {
                     const inventory::InstalledProgram record = placed_program(c.state, id);
+                    refuse_store_app(record);
                     return quarantined_force_uninstall(record, all_programs(c.state), kill.value_or(true),
                                                        directory.value_or(true), registry.value_or(true),
                                                        permanent.value_or(false));

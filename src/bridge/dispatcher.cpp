@@ -21,9 +21,14 @@ Dispatcher::Dispatcher(CommandTable table, CommandContext context, Respond respo
 }
 
 void Dispatcher::dispatch(const core::Json& id, std::string_view command, const core::Json& arguments) {
+    dispatch(id, command, arguments, respond_);
+}
+
+void Dispatcher::dispatch(const core::Json& id, std::string_view command, const core::Json& arguments,
+                          Respond respond) {
     const auto found = rows_.find(command);
     if (found == rows_.end()) {
-        respond_(answer_message(id, Outcome::failure(command_not_found_text(command))));
+        respond(answer_message(id, Outcome::failure(command_not_found_text(command))));
         return;
     }
     const CommandRow& row = *found->second;
@@ -35,17 +40,35 @@ void Dispatcher::dispatch(const core::Json& id, std::string_view command, const 
         return core::Json();
     });
     if (!bound.ok) {
-        respond_(answer_message(id, bound));
+        respond(answer_message(id, bound));
         return;
     }
 
     if (row.runs == Runs::inline_) {
-        respond_(answer_message(id, run_outcome(what, [&] { return call(context_); })));
+        respond(answer_message(id, run_outcome(what, [&] { return call(context_); })));
         return;
+    }
+    {
+        std::lock_guard lock(running_mutex_);
+        ++running_[std::string(row.name)];
     }
     pool_.run_blocking(
         row.name, [this, call = std::move(call)]() mutable { return call(context_); },
-        [this, id](Outcome outcome) { respond_(answer_message(id, outcome)); });
+        [this, id, name = std::string(row.name), respond = std::move(respond)](Outcome outcome) {
+            {
+                std::lock_guard lock(running_mutex_);
+                if (auto left = running_.find(name); left != running_.end() && --left->second == 0) {
+                    running_.erase(left);
+                }
+            }
+            respond(answer_message(id, outcome));
+        });
+}
+
+int Dispatcher::running(std::string_view command) const {
+    std::lock_guard lock(running_mutex_);
+    const auto found = running_.find(command);
+    return found == running_.end() ? 0 : found->second;
 }
 
 bool Dispatcher::wait_idle(std::chrono::milliseconds timeout) {

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -26,6 +27,13 @@ public:
     Dispatcher(CommandTable table, CommandContext context, Respond respond);
 
     void dispatch(const core::Json& id, std::string_view command, const core::Json& arguments);
+    // The same, answered through `respond` instead of the dispatcher's own: a transport that tells
+    // its callers apart (one page load from the next) binds each request's answer to its caller.
+    void dispatch(const core::Json& id, std::string_view command, const core::Json& arguments,
+                  Respond respond);
+
+    // How many calls of `command` are running on the pool now.
+    int running(std::string_view command) const;
 
     // True when no pool command is left in flight within the timeout.
     bool wait_idle(std::chrono::milliseconds timeout);
@@ -35,6 +43,8 @@ private:
     std::map<std::string_view, const CommandRow*, std::less<>> rows_;
     CommandContext context_;
     Respond respond_;
+    mutable std::mutex running_mutex_;
+    std::map<std::string, int, std::less<>> running_; // guarded by running_mutex_
     BlockingPool pool_; // last: its threads are joined before what they use goes away
 };
 

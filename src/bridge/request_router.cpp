@@ -16,7 +16,7 @@ void route_request(std::string_view message, Dispatcher& dispatcher, const Trans
         [&](auto& parsed) {
             using T = std::decay_t<decltype(parsed)>;
             if constexpr (std::is_same_v<T, CommandRequest>) {
-                dispatcher.dispatch(parsed.id, parsed.command, parsed.args);
+                dispatcher.dispatch(parsed.id, parsed.command, parsed.args, respond);
             } else if constexpr (std::is_same_v<T, WindowRequest>) {
                 respond(answer_message(parsed.id, Outcome::success(nullptr)));
                 handlers.window(parsed.op);

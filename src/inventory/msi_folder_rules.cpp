@@ -55,8 +55,8 @@ std::optional<std::string> common_install_folder(const std::vector<std::string>&
     for (const std::string& folder : folders) {
         while (!is_within(folder, common)) {
             const std::size_t slash = common.rfind('\\');
-            if (slash == std::string_view::npos || slash < 2) {
-                return std::nullopt;
+            if (slash == std::string_view::npos || slash < 2 || common.size() <= 3) {
+                return std::nullopt; // on other drives: nothing in common
             }
             common = common.substr(0, slash == 2 ? 3 : slash);
         }

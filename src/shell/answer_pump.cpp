@@ -4,6 +4,7 @@
 
 #include <deque>
 #include <mutex>
+#include <utility>
 
 namespace pimbel::shell {
 
@@ -18,16 +19,16 @@ struct AnswerPump::Shared {
     Deliver deliver;
     DWORD ui_thread = GetCurrentThreadId();
     std::mutex mutex;
-    std::deque<std::string> queue;
+    std::deque<std::pair<std::string, std::uint64_t>> queue;
     HWND window = nullptr; // guarded by mutex; null once the pump is gone
 
-    void post(std::string answer) {
+    void post(std::string answer, std::uint64_t tag) {
         {
             std::lock_guard lock(mutex);
             if (window == nullptr) {
                 return;
             }
-            queue.push_back(std::move(answer));
+            queue.emplace_back(std::move(answer), tag);
             if (GetCurrentThreadId() != ui_thread) {
                 PostMessageW(window, answers_waiting, 0, 0);
                 return;
@@ -39,7 +40,7 @@ struct AnswerPump::Shared {
 
     void drain() {
         while (true) {
-            std::string answer;
+            std::pair<std::string, std::uint64_t> answer;
             {
                 std::lock_guard lock(mutex);
                 if (queue.empty()) {
@@ -49,7 +50,7 @@ struct AnswerPump::Shared {
                 queue.pop_front();
             }
             try {
-                deliver(std::move(answer));
+                deliver(std::move(answer.first), answer.second);
             } catch (...) {
                 // The page never hears of this answer; the rest still go out.
             }
@@ -100,8 +101,8 @@ AnswerPump::~AnswerPump() {
     SetWindowLongPtrW(window_.get(), GWLP_USERDATA, 0);
 }
 
-std::function<void(std::string)> AnswerPump::poster() const {
-    return [shared = shared_](std::string answer) { shared->post(std::move(answer)); };
+std::function<void(std::string)> AnswerPump::poster(std::uint64_t tag) const {
+    return [shared = shared_, tag](std::string answer) { shared->post(std::move(answer), tag); };
 }
 
 } // namespace pimbel::shell

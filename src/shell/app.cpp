@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -59,6 +60,16 @@ void apply(MainWindow& window, bridge::WindowOp op) {
     }
 }
 
+// Work that a failure of the page must not end: removing a program and deleting what it left.
+bool work_running(const bridge::Dispatcher& dispatcher) {
+    for (const char* command : {"run_uninstall", "force_uninstall", "clean_leftovers"}) {
+        if (dispatcher.running(command) > 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 int run_app() {
@@ -70,13 +81,8 @@ int run_app() {
 
     // Everything that can be checked before a window appears is checked first, so a machine
     // without the runtime never sees a window flash up, and nothing is written.
-    const std::optional<RuntimeChoice> runtime = find_installed_runtime();
-    if (!runtime) {
-        fatal_exit("未找到 WebView2 运行时，请先安装它");
-    }
-    const auto library = RuntimeLibrary::load(runtime->library_path, runtime->kind);
-    if (!library) {
-        fatal_exit(library.error());
+    if (const auto runtime = load_installed_runtime(); !runtime) {
+        fatal_exit(runtime.error());
     }
     const bool elevated = system::running_elevated();
     const auto data_folder = prepare_webview_data_folder(elevated);
@@ -122,37 +128,40 @@ int run_app() {
     if (!window) {
         fatal_exit("无法创建主窗口：" + platform::last_error_text());
     }
-    const std::unique_ptr<AnswerPump> pump = AnswerPump::create([&host](std::string answer) {
-        if (host) {
-            host->post_json(answer);
-        }
-    });
+    // Each answer goes out with the load of the page that asked, and only to that load.
+    const std::unique_ptr<AnswerPump> pump =
+        AnswerPump::create([&host](std::string answer, std::uint64_t load) {
+            if (host) {
+                host->post_json(answer, load);
+            }
+        });
     if (!pump) {
         fatal_exit("无法创建应答消息窗口：" + platform::last_error_text());
     }
-    const bridge::Respond respond = pump->poster();
-    bridge::Dispatcher dispatcher(bridge::command_table(), bridge::CommandContext{state}, respond);
+    bridge::Dispatcher dispatcher(bridge::command_table(), bridge::CommandContext{state}, pump->poster());
 
     host = std::make_unique<WebViewHost>(
         window->handle(),
         WebViewHost::Hooks{
             .files = embedded_page_file,
             .on_message =
-                [&](std::string message) {
+                [&](std::string message, std::uint64_t load) {
                     bridge::route_request(message, dispatcher,
                                           {[&window](bridge::WindowOp op) { apply(*window, op); },
                                            [](const std::string&) {
                                                return bridge::Outcome::failure(
                                                    std::string(asset_request_refused_text));
                                            }},
-                                          respond);
+                                          pump->poster(load));
                 },
             .on_failure = [](std::string reason) { fatal_exit(reason); },
+            .find_runtime = load_installed_runtime,
+            .work_running = [&dispatcher] { return work_running(dispatcher); },
+            .clock = {},
         });
     host->set_bounds(window->content_rect());
     window->show();
-    host->start(*library, *data_folder, platform::to_wide(runtime->version),
-                std::string(main_window_config.page));
+    host->start(*data_folder, std::string(main_window_config.page));
 
     MSG message;
     while (GetMessageW(&message, nullptr, 0, 0) > 0) {

@@ -5,8 +5,8 @@
 
 namespace pimbel::shell {
 
-// When the parent process is another copy of this executable, waits up to a few seconds for it and
-// for the browser processes it started to end; returns at once otherwise.
+// When the parent process is another copy of this executable, or has already ended, waits up to a
+// few seconds for it and for the browser processes it started to end; returns at once otherwise.
 void wait_for_previous_instance();
 
 } // namespace pimbel::shell

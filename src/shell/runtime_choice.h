@@ -1,7 +1,10 @@
-// Choosing the WebView2 runtime to host the page: a fixed-version folder named by the environment
-// or by policy when it holds a usable runtime, else the newest installed Evergreen runtime of any
-// release channel. Pure over injected registry, file and version lookups; none when nothing
-// qualifies.
+// Choosing the WebView2 runtime to host the page as the system's own loader does: a fixed-version
+// folder named by the environment or by policy, else the first usable Evergreen runtime, stable
+// channel first (or last, when the release-channel preference says so), each channel's machine-wide
+// registration before its per-user one. An elevated run takes nothing a standard user can set (the
+// environment, per-user registrations and policy) and loads only from folders they cannot write.
+// Pure over injected registry, file and access lookups; fails with the reason, a Chinese sentence
+// part.
 #pragma once
 
 #include <array>
@@ -11,6 +14,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/result.h"
 
 namespace pimbel::shell {
 
@@ -41,10 +46,13 @@ std::optional<RuntimeVersion> parse_runtime_version(std::string_view text);
 // stripped of quotes and trailing backslashes.
 std::string runtime_library_path(std::string_view location, std::string_view version);
 
-// The newest registration with a valid version of at least the minimum, a location and an existing
-// library; among equal versions the earlier registration wins.
+// The first registration with a valid version of at least the minimum, a location and a library
+// that `usable` accepts.
 std::optional<RuntimeChoice> choose_runtime(const std::vector<RuntimeRegistration>& registrations,
-                                            const std::function<bool(const std::string& path)>& file_exists);
+                                            const std::function<bool(const std::string& path)>& usable);
+
+// A browser folder inside the browser's own application folder, which the runtime refuses to run.
+bool inside_browser_application(std::string_view folder);
 
 enum class RegistryHive { machine, user };
 
@@ -54,8 +62,17 @@ struct RuntimeProbe {
     std::function<std::optional<std::string>(RegistryHive hive, const std::string& key,
                                              const std::string& value)>
         read_text;
-    // WEBVIEW2_BROWSER_EXECUTABLE_FOLDER, when set.
+    // A DWORD value, or none when the key or the value is missing or of another type.
+    std::function<std::optional<std::uint32_t>(RegistryHive hive, const std::string& key,
+                                               const std::string& value)>
+        read_number;
+    // WEBVIEW2_BROWSER_EXECUTABLE_FOLDER and WEBVIEW2_RELEASE_CHANNEL_PREFERENCE, when set.
     std::optional<std::string> folder_override;
+    std::optional<std::string> channel_preference_override;
+    // Running as an administrator: only machine-wide sources count, and only protected libraries.
+    bool elevated = false;
+    // Whether no standard user can write the library or the folders that hold it.
+    std::function<bool(const std::string& library_path)> is_protected;
     // Our executable's file name ("PimbelClean.exe") and folder: policies name the former, and a
     // relative fixed-version folder is relative to the latter.
     std::string exe_name;
@@ -65,14 +82,20 @@ struct RuntimeProbe {
     std::function<std::optional<std::string>(const std::string& path)> file_version;
 };
 
-// Fixed-version folders in the order they are tried: the environment, then the policy for our
-// executable and for every application, machine before user.
-std::vector<std::string> fixed_runtime_folders(const RuntimeProbe& probe);
+// Fixed-version folders named by policy in the order they are tried: for our executable and for
+// every application, machine before user.
+std::vector<std::string> policy_runtime_folders(const RuntimeProbe& probe);
 
-// Evergreen registrations of every channel, stable first, each channel's update-client entries
-// before its client-state version folders.
+// Whether the release-channel preference asks for the least stable channel first.
+bool prefers_least_stable(const RuntimeProbe& probe);
+
+// Evergreen registrations in the order they are tried: by channel, each channel's machine-wide
+// registrations before its per-user ones, at each level the update-client entry before the
+// client-state version folder.
 std::vector<RuntimeRegistration> evergreen_registrations(const RuntimeProbe& probe);
 
-std::optional<RuntimeChoice> discover_runtime(const RuntimeProbe& probe);
+inline constexpr std::string_view runtime_missing_text = "未找到 WebView2 运行时，请先安装它";
+
+platform::Result<RuntimeChoice, std::string> discover_runtime(const RuntimeProbe& probe);
 
 } // namespace pimbel::shell

@@ -2,15 +2,21 @@
 
 #include <windows.h>
 
+#include <aclapi.h>
+#include <sddl.h>
 #include <winver.h>
 
 #include <vector>
 
+#include "core/registry_value.h"
 #include "platform/environment.h"
 #include "platform/file_status.h"
+#include "platform/local_memory.h"
 #include "platform/module_path.h"
 #include "platform/registry.h"
 #include "platform/wide.h"
+#include "shell/library_trust.h"
+#include "system/commands.h"
 
 namespace pimbel::shell {
 
@@ -24,6 +30,104 @@ std::optional<std::string> read_registry_text(RegistryHive hive, const std::stri
         return std::nullopt;
     }
     return platform::read_string_value(opened.get(), platform::to_wide(value).c_str());
+}
+
+std::optional<std::uint32_t> read_registry_number(RegistryHive hive, const std::string& key,
+                                                  const std::string& value) {
+    const platform::unique_hkey opened = platform::open_key(
+        hive == RegistryHive::machine ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER, platform::to_wide(key));
+    if (!opened) {
+        return std::nullopt;
+    }
+    const auto read = platform::query_value(opened.get(), platform::to_wide(value).c_str());
+    if (!read || read->type != core::reg_dword || read->data.size() < 4) {
+        return std::nullopt;
+    }
+    return static_cast<std::uint32_t>(read->data[0] | (read->data[1] << 8) | (read->data[2] << 16) |
+                                      (static_cast<std::uint32_t>(read->data[3]) << 24));
+}
+
+std::string sid_text(PSID sid) {
+    LPWSTR text = nullptr;
+    if (sid == nullptr || !ConvertSidToStringSidW(sid, &text)) {
+        return {};
+    }
+    const platform::unique_hlocal_ptr<wchar_t*> owned(text);
+    return platform::from_wide(text);
+}
+
+// The account this process runs as.
+std::string own_sid() {
+    HANDLE raw = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &raw)) {
+        return {};
+    }
+    const platform::unique_handle token(raw);
+    DWORD size = 0;
+    GetTokenInformation(token.get(), TokenUser, nullptr, 0, &size);
+    std::vector<unsigned char> buffer(size);
+    if (size == 0 || !GetTokenInformation(token.get(), TokenUser, buffer.data(), size, &size)) {
+        return {};
+    }
+    return sid_text(reinterpret_cast<TOKEN_USER*>(buffer.data())->User.Sid);
+}
+
+// The owner and access list of a file or folder; none when they cannot be read.
+std::optional<AccessList> read_access_list(const std::wstring& path) {
+    PSID owner = nullptr;
+    PACL dacl = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (GetNamedSecurityInfoW(path.c_str(), SE_FILE_OBJECT,
+                              OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, &owner, nullptr, &dacl,
+                              nullptr, &descriptor) != ERROR_SUCCESS) {
+        return std::nullopt;
+    }
+    const platform::unique_hlocal_ptr<PSECURITY_DESCRIPTOR> owned(descriptor);
+    AccessList list{sid_text(owner), std::nullopt};
+    if (dacl == nullptr) {
+        return list;
+    }
+    list.entries.emplace();
+    for (DWORD i = 0; i < dacl->AceCount; ++i) {
+        void* raw_entry = nullptr;
+        if (!GetAce(dacl, i, &raw_entry)) {
+            return std::nullopt;
+        }
+        const auto* header = static_cast<const ACE_HEADER*>(raw_entry);
+        AccessEntry entry;
+        entry.inherit_only = (header->AceFlags & INHERIT_ONLY_ACE) != 0;
+        if (header->AceType == ACCESS_ALLOWED_ACE_TYPE || header->AceType == ACCESS_DENIED_ACE_TYPE) {
+            const auto* ace = static_cast<const ACCESS_ALLOWED_ACE*>(raw_entry);
+            entry.allows = header->AceType == ACCESS_ALLOWED_ACE_TYPE;
+            entry.mask = ace->Mask;
+            entry.sid = sid_text(const_cast<DWORD*>(&ace->SidStart));
+        } else {
+            // Object and callback entries are not expected on files; an unknown kind that might
+            // grant rights is taken as granting them to someone untrusted.
+            entry.allows = true;
+            entry.mask = 0xFFFFFFFF;
+        }
+        list.entries->push_back(std::move(entry));
+    }
+    return list;
+}
+
+// The library and every folder above it, short of the drive's root (which lets every user create
+// folders of their own), must be beyond a standard user's reach.
+bool library_is_protected(const std::string& library) {
+    const std::string self = own_sid();
+    std::wstring path = platform::to_wide(library);
+    while (true) {
+        const std::optional<AccessList> list = read_access_list(path);
+        if (!list || !only_administrators_can_change(*list, self)) {
+            return false;
+        }
+        const std::size_t slash = path.find_last_of(L'\\');
+        if (slash == std::wstring::npos || slash <= 2) {
+            return true;
+        }
+        path.resize(slash);
+    }
 }
 
 // The file version of a library's version resource ("120.0.2210.91").
@@ -50,10 +154,15 @@ std::optional<std::string> library_version(const std::string& path) {
 
 } // namespace
 
-std::optional<RuntimeChoice> find_installed_runtime() {
+platform::Result<RuntimeChoice, std::string> find_installed_runtime() {
     RuntimeProbe probe{
         .read_text = read_registry_text,
+        .read_number = read_registry_number,
         .folder_override = platform::get_environment_variable("WEBVIEW2_BROWSER_EXECUTABLE_FOLDER"),
+        .channel_preference_override =
+            platform::get_environment_variable("WEBVIEW2_RELEASE_CHANNEL_PREFERENCE"),
+        .elevated = system::running_elevated(),
+        .is_protected = library_is_protected,
         .exe_name = {},
         .exe_folder = {},
         .file_exists = platform::is_existing_file,
@@ -67,6 +176,18 @@ std::optional<RuntimeChoice> find_installed_runtime() {
         probe.exe_folder = own.substr(0, slash == std::string::npos ? 0 : slash);
     }
     return discover_runtime(probe);
+}
+
+platform::Result<LoadedRuntime, std::string> load_installed_runtime() {
+    const auto runtime = find_installed_runtime();
+    if (!runtime) {
+        return platform::Failure{runtime.error()};
+    }
+    auto library = RuntimeLibrary::load(runtime->library_path, runtime->kind);
+    if (!library) {
+        return platform::Failure{library.error()};
+    }
+    return LoadedRuntime{*library, runtime->version};
 }
 
 } // namespace pimbel::shell

@@ -187,7 +187,7 @@ struct ICoreWebView2 : IUnknown {
     add_WebMessageReceived(ICoreWebView2WebMessageReceivedEventHandler* handler, EventToken* token) = 0;
     virtual HRESULT STDMETHODCALLTYPE remove_WebMessageReceived(EventToken token) = 0;
     PIMBEL_WV2_UNCALLED(CallDevToolsProtocolMethod)
-    PIMBEL_WV2_UNCALLED(get_BrowserProcessId)
+    virtual HRESULT STDMETHODCALLTYPE get_BrowserProcessId(UINT32* value) = 0;
     PIMBEL_WV2_UNCALLED(get_CanGoBack)
     PIMBEL_WV2_UNCALLED(get_CanGoForward)
     PIMBEL_WV2_UNCALLED(GoBack)

@@ -7,9 +7,12 @@
 
 #include "page/page_origin.h"
 #include "platform/com.h"
+#include "platform/unique_handle.h"
 #include "platform/wide.h"
 #include "shell/com_handler.h"
 #include "shell/environment_options.h"
+#include "shell/recovery_policy.h"
+#include "shell/ui_task.h"
 
 namespace pimbel::shell {
 
@@ -31,10 +34,9 @@ template <typename Getter> std::optional<std::string> read_text(Getter&& get) {
     return platform::from_wide(text.get());
 }
 
-// How many recoveries in a row the host tries before it gives up; failures further apart than the
-// window start a new row.
-constexpr int recovery_limit = 3;
-constexpr ULONGLONG recovery_window_ms = 60000;
+// How long a recreation waits for the old browser process to let go of the data folder.
+constexpr std::uint64_t browser_exit_wait_ms = 5000;
+constexpr unsigned browser_exit_poll_ms = 50;
 
 // What the page is told once it talks again after a recovery: whatever it held is gone.
 constexpr char reloaded_notice[] = R"({"notice":"reloaded"})";
@@ -50,15 +52,16 @@ struct WebViewHost::State : std::enable_shared_from_this<WebViewHost::State> {
     HWND parent = nullptr;
     Hooks hooks;
     std::string start_file;
-    std::optional<RuntimeLibrary> runtime;
     std::wstring user_data_folder;
-    std::wstring browser_version;
     std::optional<PixelRect> bounds;
     bool closed = false;
     bool creation_retried = false;
-    int recoveries_in_row = 0;
-    ULONGLONG last_recovery = 0;
+    RecoveryPolicy recovery;
     bool announce_reload = false;
+    // The load of the page now shown; raised before every navigation, reload and recreation.
+    std::uint64_t page_load = 0;
+    // The browser process of the current view, to wait for when the view is recreated.
+    UINT32 browser_pid = 0;
 
     com_ptr<ICoreWebView2Environment> environment;
     com_ptr<ICoreWebView2Controller> controller;
@@ -77,9 +80,26 @@ struct WebViewHost::State : std::enable_shared_from_this<WebViewHost::State> {
         if (closed) {
             return;
         }
+        if (busy()) {
+            // Ending the program would end the uninstall or the cleaning with it: start the view
+            // again a little later instead, and keep doing so while the work runs.
+            release_view();
+            post_ui_task(
+                [weak = weak_from_this()] {
+                    if (auto self = weak.lock(); self && !self->closed) {
+                        self->recreate(0);
+                    }
+                },
+                1000);
+            return;
+        }
         closed = true;
         hooks.on_failure(std::move(reason));
     }
+
+    bool busy() const { return hooks.work_running && hooks.work_running(); }
+
+    std::uint64_t now() const { return hooks.clock ? hooks.clock() : GetTickCount64(); }
 
     void apply_bounds() {
         if (controller && bounds) {
@@ -96,8 +116,15 @@ struct WebViewHost::State : std::enable_shared_from_this<WebViewHost::State> {
                 }
                 return S_OK;
             });
-        const auto options = make_environment_options(browser_version);
-        const HRESULT result = runtime->create_environment(user_data_folder, options.get(), handler.get());
+        // Searched again every time: after an update of the runtime the version found before is gone.
+        const auto runtime = hooks.find_runtime();
+        if (!runtime) {
+            fail_with(runtime.error());
+            return;
+        }
+        const auto options = make_environment_options(platform::to_wide(runtime->version));
+        const HRESULT result =
+            runtime->library.create_environment(user_data_folder, options.get(), handler.get());
         if (FAILED(result)) {
             fail("无法创建网页视图环境：", result);
         }
@@ -161,6 +188,10 @@ struct WebViewHost::State : std::enable_shared_from_this<WebViewHost::State> {
         }
         apply_bounds();
         controller->MoveFocus(MoveFocusReason::programmatic);
+        if (FAILED(view->get_BrowserProcessId(&browser_pid))) {
+            browser_pid = 0;
+        }
+        ++page_load;
         if (const HRESULT navigated = view->Navigate(platform::to_wide(page_url(start_file)).c_str());
             FAILED(navigated)) {
             fail("无法打开页面：", navigated);
@@ -241,14 +272,17 @@ struct WebViewHost::State : std::enable_shared_from_this<WebViewHost::State> {
         return result;
     }
 
-    // True while the failures in a row stay within the limit.
-    bool may_recover() {
-        const ULONGLONG now = GetTickCount64();
-        if (recoveries_in_row > 0 && now - last_recovery > recovery_window_ms) {
-            recoveries_in_row = 0;
+    static PageFailure failure_of(ProcessFailedKind kind) {
+        switch (kind) {
+        case ProcessFailedKind::render_process_exited:
+            return PageFailure::page_exited;
+        case ProcessFailedKind::render_process_unresponsive:
+            return PageFailure::page_unresponsive;
+        case ProcessFailedKind::browser_process_exited:
+            return PageFailure::browser_exited;
+        default:
+            return PageFailure::other;
         }
-        last_recovery = now;
-        return ++recoveries_in_row <= recovery_limit;
     }
 
     void process_failed(ICoreWebView2ProcessFailedEventArgs& args) {
@@ -256,33 +290,81 @@ struct WebViewHost::State : std::enable_shared_from_this<WebViewHost::State> {
         if (closed || FAILED(args.get_ProcessFailedKind(&kind))) {
             return;
         }
-        switch (kind) {
-        case ProcessFailedKind::render_process_exited:
-        case ProcessFailedKind::render_process_unresponsive:
+        // Not here: recovery releases the view whose event this is, and with it this handler, which
+        // must return first.
+        post_ui_task([weak = weak_from_this(), kind, at = now()] {
+            if (auto self = weak.lock()) {
+                self->recover(kind, at);
+            }
+        });
+    }
+
+    void recover(ProcessFailedKind kind, std::uint64_t reported_at) {
+        if (closed) {
+            return;
+        }
+        const PageFailure failure = failure_of(kind);
+        switch (recovery.on_failure(failure, reported_at, busy())) {
+        case Recovery::none:
+            break;
+        case Recovery::reload:
+            if (!view) {
+                break; // the view is being recreated already
+            }
             // The view and its browser live on: a new page process comes with a reload.
-            if (!may_recover()) {
-                fail_with("网页视图的页面进程反复意外结束，已停止重新加载页面");
-                return;
-            }
             announce_reload = true;
-            if (const HRESULT reloaded = view ? view->Reload() : E_POINTER; FAILED(reloaded)) {
-                fail("无法重新加载页面：", reloaded);
+            ++page_load;
+            if (FAILED(view->Reload())) {
+                // The browser went too (its own report may still be on the way): start it again.
+                const UINT32 old_browser = browser_pid;
+                release_view();
+                recreate(old_browser);
             }
             break;
-        case ProcessFailedKind::browser_process_exited:
+        case Recovery::recreate: {
+            if (!view) {
+                break; // the view is being recreated already
+            }
             // Every object of the old browser is dead: start again from the environment.
-            if (!may_recover()) {
-                fail_with("网页视图的浏览器进程反复意外结束，已停止重新创建网页视图");
-                return;
-            }
-            announce_reload = true;
+            const UINT32 old_browser = browser_pid;
             release_view();
-            begin();
-            break;
-        default:
-            // Helper processes (GPU, utilities, plugins) are restarted by the browser itself.
+            recreate(old_browser);
             break;
         }
+        case Recovery::give_up:
+            fail_with(failure == PageFailure::browser_exited
+                          ? "网页视图的浏览器进程反复意外结束，已停止重新创建网页视图"
+                          : "网页视图的页面进程反复意外结束，已停止重新加载页面");
+            break;
+        }
+    }
+
+    // A new environment on the same data folder once the old browser process has let go of it, or
+    // once waiting has taken too long.
+    void recreate(UINT32 old_browser) {
+        announce_reload = true;
+        ++page_load;
+        auto process = std::make_shared<platform::unique_handle>(
+            old_browser != 0 ? OpenProcess(SYNCHRONIZE, FALSE, old_browser) : nullptr);
+        wait_for_browser(std::move(process), GetTickCount64() + browser_exit_wait_ms);
+    }
+
+    void wait_for_browser(std::shared_ptr<platform::unique_handle> process, std::uint64_t deadline) {
+        if (closed) {
+            return;
+        }
+        if (*process && WaitForSingleObject(process->get(), 0) == WAIT_TIMEOUT &&
+            GetTickCount64() < deadline) {
+            post_ui_task(
+                [weak = weak_from_this(), process, deadline] {
+                    if (auto self = weak.lock()) {
+                        self->wait_for_browser(process, deadline);
+                    }
+                },
+                browser_exit_poll_ms);
+            return;
+        }
+        begin();
     }
 
     HRESULT resource_requested(ICoreWebView2WebResourceRequestedEventArgs& args) {
@@ -329,6 +411,7 @@ struct WebViewHost::State : std::enable_shared_from_this<WebViewHost::State> {
         if (!source || !is_page_origin(*source)) {
             return;
         }
+        recovery.on_page_alive();
         std::optional<std::string> message =
             read_text([&](LPWSTR* out) { return args.get_WebMessageAsJson(out); });
         if (message && announce_reload) {
@@ -336,7 +419,7 @@ struct WebViewHost::State : std::enable_shared_from_this<WebViewHost::State> {
             view->PostWebMessageAsJson(platform::to_wide(reloaded_notice).c_str());
         }
         if (message) {
-            hooks.on_message(std::move(*message));
+            hooks.on_message(std::move(*message), page_load);
         }
     }
 
@@ -355,6 +438,7 @@ struct WebViewHost::State : std::enable_shared_from_this<WebViewHost::State> {
         view.reset();
         controller.reset();
         environment.reset();
+        browser_pid = 0;
     }
 
     void shut_down() {
@@ -372,12 +456,9 @@ WebViewHost::~WebViewHost() {
     shut_down();
 }
 
-void WebViewHost::start(const RuntimeLibrary& runtime, const std::wstring& user_data_folder,
-                        const std::wstring& browser_version, std::string start_file) {
+void WebViewHost::start(const std::wstring& user_data_folder, std::string start_file) {
     state_->start_file = std::move(start_file);
-    state_->runtime = runtime;
     state_->user_data_folder = user_data_folder;
-    state_->browser_version = browser_version;
     state_->begin();
 }
 
@@ -398,8 +479,10 @@ void WebViewHost::focus() {
     }
 }
 
-bool WebViewHost::post_json(const std::string& json) {
-    if (state_->closed || !state_->view) {
+bool WebViewHost::post_json(const std::string& json, std::uint64_t page_load) {
+    // An answer to a page that has since been reloaded would resolve whichever request of the new
+    // page happens to carry the same number.
+    if (state_->closed || !state_->view || page_load != state_->page_load) {
         return false;
     }
     return SUCCEEDED(state_->view->PostWebMessageAsJson(platform::to_wide(json).c_str()));

@@ -4,7 +4,7 @@
 import assert from 'node:assert/strict';
 import {after, before, test} from 'node:test';
 
-import {sampleLeftovers, samplePrograms, sampleStartup} from '../../ui/backend/demo-data.js';
+import {sampleLeftovers, samplePrograms, sampleStartup, sampleStoreApps} from '../../ui/backend/demo-data.js';
 import {tagCount, toEntry} from '../../ui/lib/programs.js';
 
 import {rowNames, startDemo, toastTexts, waitToast} from './harness.mjs';
@@ -19,7 +19,8 @@ const visibleSection = (page) =>
     page.$$eval('#content > .view', (els) => els.filter((e) => !e.hidden).map((e) => e.id));
 const text = (page, sel) => page.$eval(sel, (e) => e.textContent);
 
-const ENTRIES = samplePrograms().map((p) => toEntry(p));
+const ENTRIES = [...samplePrograms(), ...sampleStoreApps() ].map((p) => toEntry(p));
+const TOTAL = ENTRIES.length;
 
 test('the frame renders every element with the demo data', async () => {
     const {page, problems} = await openDemo();
@@ -34,19 +35,20 @@ test('the frame renders every element with the demo data', async () => {
         'cbAll',      'batchbar',      'bkCount',       'bkSize',        'btnBatchCancel',
         'btnBatchGo', 'sbLeft',        'sbRight',       'sbGo',          'detail',
         'modalRoot',  'toastWrap',     'cntAll',        'cntRecent',     'cntLarge',
-        'cntSystem',  'cntStartup',    'cntLeftover',
+        'cntSystem',  'cntStore',      'cntStartup',    'cntLeftover',
     ];
     const missing = await page.evaluate((ids) => ids.filter((id) => !document.getElementById(id)), ids);
     assert.deepEqual(missing, []);
 
-    assert.equal((await rowNames(page)).length, 18);
+    assert.equal((await rowNames(page)).length, TOTAL);
     const badges =
         await page.$$eval('.badge', (els) => Object.fromEntries(els.map((e) => [e.id, e.textContent])));
     assert.deepEqual(badges, {
-        cntAll : '18',
+        cntAll : String(TOTAL),
         cntRecent : String(tagCount(ENTRIES, 'recent')),
         cntLarge : String(tagCount(ENTRIES, 'large')),
         cntSystem : String(tagCount(ENTRIES, 'system')),
+        cntStore : String(tagCount(ENTRIES, 'store')),
         cntStartup : String(sampleStartup().length),
         cntLeftover : String(sampleLeftovers().length),
     });
@@ -55,7 +57,7 @@ test('the frame renders every element with the demo data', async () => {
     assert.equal(await page.$eval('#rows .row.sel .pname', (e) => e.textContent), first);
     assert.equal(await text(page, '#detail .dt-name'), first);
     assert.equal(await text(page, '#adminPill'), '管理员模式');
-    assert.match(await text(page, '#sbLeft'), /^共 18 个程序 · 合计占用 \d+(\.\d)? GB$/);
+    assert.match(await text(page, '#sbLeft'), /^共 22 个程序 · 合计占用 \d+(\.\d)? GB$/);
     assert.match(await text(page, '#sbRight'), /^检测到 .+ 残留可清理$/);
     // An undated, unmeasured program keeps its placeholders.
     const undated = await page.$eval(
@@ -75,7 +77,8 @@ test('navigation shows one section, the tool bar and drawer only on list views',
         [ 'startup', 'view-startup', false, null ],
         [ 'leftover', 'view-leftover', false, null ],
         [ 'settings', 'view-settings', false, null ],
-        [ 'all', 'view-list', true, 18 ],
+        [ 'store', 'view-list', true, tagCount(ENTRIES, 'store') ],
+        [ 'all', 'view-list', true, TOTAL ],
     ];
     for (const [view, section, listy, rows] of cases) {
         await page.click(`.nav-btn[data-view="${view}"]`);
@@ -118,7 +121,7 @@ test('search spans name, publisher and version and keeps the selection', async (
                  /没有找到匹配的程序.*换个关键词，或清空搜索条件再试一次/);
     assert.equal(await text(page, '#detail .dt-name'), selected);
     await page.fill('#q', '');
-    assert.equal((await rowNames(page)).length, 18);
+    assert.equal((await rowNames(page)).length, TOTAL);
     await page.close();
 });
 

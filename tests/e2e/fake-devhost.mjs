@@ -55,6 +55,8 @@ const DISKS = {
 
 const COMMANDS = {
     list_programs : () => (EXTRA && existsSync(EXTRA) ? [...PROGRAMS, ADDED ] : PROGRAMS),
+    // Packaged apps only in the demo and the Wine tests: none here.
+    list_store_apps : () => [],
     compute_size : ({id}) => SIZES[id] ?? 0,
     get_program_icon : ({id}) => (id === 'hklm64:Alpha' ? ICON : null),
     is_elevated : () => false,

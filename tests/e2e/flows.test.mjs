@@ -4,6 +4,8 @@
 import assert from 'node:assert/strict';
 import {after, before, test} from 'node:test';
 
+import {samplePrograms, sampleStoreApps} from '../../ui/backend/demo-data.js';
+
 import {holdDemoScan, releaseDemoScan, rowNames, startDemo, toastTexts, waitToast} from './harness.mjs';
 
 let demo;
@@ -115,7 +117,8 @@ test(
         assert.ok(!(await toastTexts(page)).includes('已取消操作'));
         await page.click('.nav-btn[data-view="all"]');
         assert.ok(!(await rowNames(page)).includes('微信'));
-        assert.equal(await text(page, '#cntAll'), '17');
+        assert.equal(await text(page, '#cntAll'),
+                     String(samplePrograms().length + sampleStoreApps().length - 1));
         assert.deepEqual(problems, []);
         await page.close();
     });

@@ -6,6 +6,7 @@ import {spawn} from 'node:child_process';
 import {once} from 'node:events';
 import {mkdtemp, readFile, rm} from 'node:fs/promises';
 import {createServer} from 'node:http';
+import {createRequire} from 'node:module';
 import {tmpdir} from 'node:os';
 import {extname, join, normalize, sep} from 'node:path';
 import {createInterface} from 'node:readline';
@@ -130,6 +131,33 @@ export function watchPage(page) {
             problems.push(`console: ${m.text()}`);
     });
     return problems;
+}
+
+let axeSource = null;
+const loadAxe = () =>
+    (axeSource ??= readFile(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8'));
+const WCAG21_AA = [ 'wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa' ];
+
+/**
+ * Runs axe-core's WCAG 2.1 A and AA rules over the page as it stands, or over the elements `within`
+ * selects; answers one line per violated rule and element ("rule: selector — message"), empty when
+ * they pass.
+ */
+export async function axeViolations(page, {within = null} = {}) {
+    // Colours are measured once dialogs and bars have finished sliding and fading in.
+    await page.waitForFunction(
+        () => document.getAnimations().every((a) => a.effect.getTiming().iterations === Infinity ||
+                                                    a.playState !== 'running'));
+    if (!(await page.evaluate(() => Boolean(window.axe))))
+        await page.evaluate(await loadAxe());
+    const found =
+        await page.evaluate(({tags, within}) => window.axe.run(
+                                within ? {include : within.map((sel) => [sel])} : document,
+                                {runOnly : {type : 'tag', values : tags}, resultTypes : [ 'violations' ]}),
+                            {tags : WCAG21_AA, within});
+    return found.violations.flatMap(
+        (v) => v.nodes.map((n) => `${v.id}: ${n.target.join(' ')} — ${
+                               (n.any[0] ?? n.all[0] ?? n.none[0])?.message ?? v.help}`));
 }
 
 /** Names of the program rows now in the document. */

@@ -95,6 +95,7 @@ function scripted(script) {
 
 const BASE = {
     list_programs : () => PROGRAMS,
+    list_store_apps : () => [],
     get_settings : () => ({autoScanLeftover : true, createRestorePoint : true, forceConfirm : false}),
     record_uninstall : () => null,
     mark_history_cleaned : () => null,

@@ -8,6 +8,7 @@ import {after, before, test} from 'node:test';
 import {fmtMB} from '../../ui/lib/format.js';
 
 import {
+    axeViolations,
     launchBrowser,
     LIVE_ORIGIN,
     openLive,
@@ -98,6 +99,18 @@ test('start-up runs in order and the rows equal list_programs', {skip}, async ()
     }
 });
 
+test('axe finds no WCAG 2.1 A or AA violation in the live list', {skip}, async () => {
+    const app = await openApp();
+    const {page} = app;
+    assertSeeded(await rowNames(page));
+    // Sizes and icons patch the rows meanwhile; the audit takes the list as loading left it.
+    await waitToast(page, '已完成');
+    assert.deepEqual(await axeViolations(page), []);
+    assert.deepEqual(app.problems, []);
+    await app.backend.close();
+    await page.close();
+});
+
 test('background sizes and icons patch rows, within 3 and 4 requests at a time', {skip}, async () => {
     const app = await openApp();
     const {page} = app;
@@ -174,6 +187,27 @@ test('F5 scans again and shows what changed meanwhile', {skip}, async () => {
     } finally {
         if (EDIT)
             editPrograms('remove');
+        await page.close();
+        await app.backend.close();
+    }
+});
+
+test('a failing package listing stays out of the toasts and is told in the store view', {skip}, async () => {
+    const app = await openApp(
+        (msg) => (msg.cmd === 'list_store_apps' ? {ok : false, error : 'PowerShell 退出码 97'} : null));
+    const {page} = app;
+    try {
+        const programs = await app.backend.command('list_programs');
+        assertSeeded(programs);
+        await waitToast(page, `已完成 ${programs.length} 个程序的磁盘占用统计`);
+        assert.ok(app.cmds().includes('list_store_apps'));
+        assert.ok(!(await toastTexts(page)).some((t) => t.includes('应用商店')),
+                  (await toastTexts(page)).join());
+        await page.click('.nav-btn[data-view="store"]');
+        assert.equal(await page.textContent('#rows .empty'), '应用商店应用读取失败：PowerShell 退出码 97');
+        await page.click('.nav-btn[data-view="all"]');
+        assert.equal(await page.$$eval('#rows .row', (r) => r.length), programs.length);
+    } finally {
         await page.close();
         await app.backend.close();
     }

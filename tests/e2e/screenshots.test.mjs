@@ -75,7 +75,7 @@ function shooter(page, {clearToasts = false} = {}) {
 
 test('screenshots of the main views and the uninstall flows', async () => {
     const {page, problems} = await demo.open();
-    await page.waitForFunction(() => document.querySelectorAll('#rows .row').length === 18);
+    await page.waitForFunction(() => document.querySelectorAll('#rows .row').length === 22);
     await wrapRunTimer(page);
     const shot = shooter(page);
     await page.hover('#rows .row:nth-child(3)');

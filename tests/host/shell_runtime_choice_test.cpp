@@ -29,11 +29,10 @@ TEST(RuntimeChoice, BuildsTheLibraryPath) {
     }
 }
 
-TEST(RuntimeChoice, PicksTheNewestRegistrationWhoseLibraryExists) {
+TEST(RuntimeChoice, TakesTheFirstUsableRegistrationNotTheNewest) {
     const std::set<std::string> present{
         runtime_library_path("C:\\machine", "119.0.2151.97"),
         runtime_library_path("C:\\user", "120.0.2210.91"),
-        runtime_library_path("C:\\user", "119.0.2151.97"),
     };
     const auto exists = [&](const std::string& path) { return present.count(path) > 0; };
     struct Case {
@@ -43,18 +42,14 @@ TEST(RuntimeChoice, PicksTheNewestRegistrationWhoseLibraryExists) {
         const char* location;
     };
     const Case cases[] = {
-        {"newest wins",
+        {"the first one, although older",
          {{"119.0.2151.97", "C:\\machine"}, {"120.0.2210.91", "C:\\user"}},
+         "119.0.2151.97",
+         "C:\\machine"},
+        {"a registration without its library is passed over",
+         {{"121.0.1.1", "C:\\machine"}, {"120.0.2210.91", "C:\\user"}},
          "120.0.2210.91",
          "C:\\user"},
-        {"a newer registration without its library is passed over",
-         {{"121.0.1.1", "C:\\machine"}, {"119.0.2151.97", "C:\\machine"}},
-         "119.0.2151.97",
-         "C:\\machine"},
-        {"equal versions: the first one",
-         {{"119.0.2151.97", "C:\\machine"}, {"119.0.2151.97", "C:\\user"}},
-         "119.0.2151.97",
-         "C:\\machine"},
         {"uninstalled, empty or broken entries are skipped",
          {{"0.0.0.0", "C:\\user"}, {"", "C:\\user"}, {"120.0.2210.91", ""}, {"garbage", "C:\\user"}},
          nullptr,
@@ -83,8 +78,12 @@ TEST(RuntimeChoice, RequiresTheMinimumVersion) {
 // environment's folder override.
 struct Machine {
     std::map<std::tuple<RegistryHive, std::string, std::string>, std::string> values;
+    std::map<std::tuple<RegistryHive, std::string, std::string>, std::uint32_t> numbers;
     std::map<std::string, std::string> files; // path -> version resource ("" for none)
     std::optional<std::string> override_folder;
+    std::optional<std::string> preference;
+    bool elevated = false;
+    std::set<std::string> writable_by_users; // libraries a standard user could have placed
 
     RuntimeProbe probe() const {
         return RuntimeProbe{
@@ -93,7 +92,15 @@ struct Machine {
                 const auto found = values.find({hive, key, value});
                 return found == values.end() ? std::nullopt : std::optional(found->second);
             },
+            .read_number = [this](RegistryHive hive, const std::string& key,
+                                  const std::string& value) -> std::optional<std::uint32_t> {
+                const auto found = numbers.find({hive, key, value});
+                return found == numbers.end() ? std::nullopt : std::optional(found->second);
+            },
             .folder_override = override_folder,
+            .channel_preference_override = preference,
+            .elevated = elevated,
+            .is_protected = [this](const std::string& path) { return writable_by_users.count(path) == 0; },
             .exe_name = "PimbelClean.exe",
             .exe_folder = "C:\\Tools\\Pimbel",
             .file_exists = [this](const std::string& path) { return files.count(path) > 0; },
@@ -110,6 +117,9 @@ constexpr char stable[] = "{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}";
 constexpr char beta[] = "{2CD8A007-E189-409D-A2C8-9AF4EF3C72AA}";
 constexpr char canary[] = "{65C35B14-6C1D-4122-AC46-7148CC9D6497}";
 constexpr char policy[] = "Software\\Policies\\Microsoft\\Edge\\WebView2\\BrowserExecutableFolder";
+constexpr char preference_policy[] =
+    "Software\\Policies\\Microsoft\\Edge\\WebView2\\ReleaseChannelPreference";
+constexpr char wow[] = "SOFTWARE\\WOW6432Node\\";
 
 std::string clients(const char* software, const char* channel) {
     return std::string(software) + "Microsoft\\EdgeUpdate\\Clients\\" + channel;
@@ -128,7 +138,7 @@ void add_client(Machine& m, RegistryHive hive, const char* software, const char*
     m.files[runtime_library_path(location, version)] = "";
 }
 
-TEST(RuntimeDiscovery, EverySourceAndTheNewestWins) {
+TEST(RuntimeDiscovery, EverySourceInTheLoadersOrder) {
     using enum RegistryHive;
     struct Case {
         const char* what;
@@ -143,27 +153,50 @@ TEST(RuntimeDiscovery, EverySourceAndTheNewestWins) {
         add(m);
         return m;
     };
+    const auto channels = [&](Machine& m) {
+        add_client(m, machine, wow, stable, "120.0.1.2", app);
+        add_client(m, machine, wow, beta, "121.0.1.0", "C:\\Beta");
+        add_client(m, user, "Software\\", stable, "122.0.1.0", "C:\\UserStable");
+        add_client(m, user, "Software\\", canary, "123.0.1.0", "C:\\Canary");
+    };
     const Case cases[] = {
-        {"stable, machine wide in the 32-bit location", machine_with([&](Machine& m) {
-             add_client(m, machine, "SOFTWARE\\WOW6432Node\\", stable, "120.0.1.2", app);
+        {"stable, machine wide in the 32-bit location",
+         machine_with([&](Machine& m) { add_client(m, machine, wow, stable, "120.0.1.2", app); }),
+         "120.0.1.2", nullptr, RuntimeKind::evergreen},
+        {"stable machine wide beats a newer beta and a newer per-user stable", machine_with(channels),
+         "120.0.1.2", "C:\\EdgeWebView\\Application\\120.0.1.2\\EBWebView\\x64\\EmbeddedBrowserWebView.dll",
+         RuntimeKind::evergreen},
+        {"per-user stable beats a machine-wide beta", machine_with([&](Machine& m) {
+             add_client(m, machine, wow, beta, "121.0.1.0", "C:\\Beta");
+             add_client(m, user, "Software\\", stable, "119.0.1.0", "C:\\UserStable");
+         }),
+         "119.0.1.0", nullptr, RuntimeKind::evergreen},
+        {"the preference from the environment reverses the channels", machine_with([&](Machine& m) {
+             channels(m);
+             m.preference = "1";
+         }),
+         "123.0.1.0", nullptr, RuntimeKind::evergreen},
+        {"the environment's preference 0 keeps the order although policy says 1",
+         machine_with([&](Machine& m) {
+             channels(m);
+             m.preference = "0";
+             m.numbers[{machine, preference_policy, "*"}] = 1;
          }),
          "120.0.1.2", nullptr, RuntimeKind::evergreen},
-        {"a newer beta beats stable", machine_with([&](Machine& m) {
-             add_client(m, machine, "SOFTWARE\\WOW6432Node\\", stable, "120.0.1.2", app);
-             add_client(m, user, "Software\\", beta, "121.0.1.0", "C:\\Beta");
+        {"the preference from policy, as a number", machine_with([&](Machine& m) {
+             channels(m);
+             m.numbers[{machine, preference_policy, "PimbelClean.exe"}] = 1;
          }),
-         "121.0.1.0", nullptr, RuntimeKind::evergreen},
-        {"stable first on equal versions", machine_with([&](Machine& m) {
-             add_client(m, user, "Software\\", canary, "120.0.1.2", "C:\\Canary");
-             add_client(m, user, "Software\\", stable, "120.0.1.2", "C:\\Stable");
+         "123.0.1.0", nullptr, RuntimeKind::evergreen},
+        {"the preference from per-user policy, as a text", machine_with([&](Machine& m) {
+             channels(m);
+             m.values[{user, preference_policy, "*"}] = "1";
          }),
-         "120.0.1.2", "C:\\Stable\\120.0.1.2\\EBWebView\\x64\\EmbeddedBrowserWebView.dll",
-         RuntimeKind::evergreen},
+         "123.0.1.0", nullptr, RuntimeKind::evergreen},
         {"the client state names the version folder when the location is missing",
          machine_with([&](Machine& m) {
-             m.values[{machine, clients("SOFTWARE\\WOW6432Node\\", stable), "pv"}] = "122.0.5.6";
-             m.values[{machine, client_state("SOFTWARE\\WOW6432Node\\", stable), "EBWebView"}] =
-                 app + "\\122.0.5.6";
+             m.values[{machine, clients(wow, stable), "pv"}] = "122.0.5.6";
+             m.values[{machine, client_state(wow, stable), "EBWebView"}] = app + "\\122.0.5.6";
              m.files[runtime_library_path(app, "122.0.5.6")] = "";
          }),
          "122.0.5.6", nullptr, RuntimeKind::evergreen},
@@ -172,7 +205,7 @@ TEST(RuntimeDiscovery, EverySourceAndTheNewestWins) {
              add_client(m, user, "Software\\", stable, "", app);
              add_client(m, user, "Software\\", beta, "garbage", app);
              add_client(m, machine, "SOFTWARE\\", stable, std::string(5000, '9'), app);
-             add_client(m, machine, "SOFTWARE\\WOW6432Node\\", canary, "85.0.564.70", app);
+             add_client(m, machine, wow, canary, "85.0.564.70", app);
              m.values[{user, clients("Software\\", canary), "pv"}] = "130.0.0.1";
              m.values[{user, clients("Software\\", canary), "location"}] = "C:\\Nowhere";
          }),
@@ -185,9 +218,7 @@ TEST(RuntimeDiscovery, EverySourceAndTheNewestWins) {
          }),
          "119.0.2151.58", "C:\\Tools\\Pimbel\\runtime\\EBWebView\\x64\\EmbeddedBrowserWebView.dll",
          RuntimeKind::fixed_version},
-        {"an environment folder pointing nowhere falls through to policy, machine before user",
-         machine_with([&](Machine& m) {
-             m.override_folder = "D:\\nowhere";
+        {"policy folders, machine before user", machine_with([&](Machine& m) {
              m.values[{user, policy, "PimbelClean.exe"}] = "D:\\UserFixed\\120.0.2.3";
              m.values[{machine, policy, "*"}] = "\"D:\\Fixed\\121.0.2.3\"";
              m.files[fixed_library("D:\\UserFixed\\120.0.2.3")] = "";
@@ -195,22 +226,53 @@ TEST(RuntimeDiscovery, EverySourceAndTheNewestWins) {
          }),
          "121.0.2.3", "D:\\Fixed\\121.0.2.3\\EBWebView\\x64\\EmbeddedBrowserWebView.dll",
          RuntimeKind::fixed_version},
-        {"a policy folder without the library, or on the network, is skipped", machine_with([&](Machine& m) {
+        {"a policy folder without the library, on the network or in the browser's own folder is skipped",
+         machine_with([&](Machine& m) {
              m.values[{machine, policy, "PimbelClean.exe"}] = "D:\\Empty";
+             m.values[{machine, policy, "*"}] = "C:\\Program Files\\Edge\\Application\\120.0.2.3";
+             m.files[fixed_library("C:\\Program Files\\Edge\\Application\\120.0.2.3")] = "";
              m.values[{user, policy, "PimbelClean.exe"}] = "\\\\server\\share\\120.0.2.3";
              m.files[fixed_library("\\\\server\\share\\120.0.2.3")] = "";
              add_client(m, user, "Software\\", stable, "120.0.1.2", app);
          }),
          "120.0.1.2", nullptr, RuntimeKind::evergreen},
+        {"elevated: only machine-wide registrations and policy, only protected libraries",
+         machine_with([&](Machine& m) {
+             channels(m);
+             m.elevated = true;
+             m.override_folder = "runtime";
+             m.files[fixed_library("C:\\Tools\\Pimbel\\runtime")] = "119.0.2151.58";
+             m.preference = "1";
+             m.values[{user, preference_policy, "*"}] = "1";
+             m.values[{user, policy, "*"}] = "D:\\UserFixed\\120.0.2.3";
+             m.files[fixed_library("D:\\UserFixed\\120.0.2.3")] = "";
+             m.writable_by_users.insert(runtime_library_path(app, "120.0.1.2"));
+         }),
+         "121.0.1.0", "C:\\Beta\\121.0.1.0\\EBWebView\\x64\\EmbeddedBrowserWebView.dll",
+         RuntimeKind::evergreen},
+        {"elevated: a machine-wide policy folder users can write is skipped", machine_with([&](Machine& m) {
+             m.elevated = true;
+             m.values[{machine, policy, "*"}] = "D:\\Fixed\\121.0.2.3";
+             m.files[fixed_library("D:\\Fixed\\121.0.2.3")] = "";
+             m.writable_by_users.insert(fixed_library("D:\\Fixed\\121.0.2.3"));
+             add_client(m, machine, wow, stable, "120.0.1.2", app);
+         }),
+         "120.0.1.2", nullptr, RuntimeKind::evergreen},
+        {"elevated: per-user registrations alone find nothing", machine_with([&](Machine& m) {
+             add_client(m, user, "Software\\", stable, "122.0.1.0", "C:\\UserStable");
+             m.elevated = true;
+         }),
+         nullptr, nullptr, RuntimeKind::evergreen},
         {"nothing at all", Machine{}, nullptr, nullptr, RuntimeKind::evergreen},
     };
     for (const Case& c : cases) {
-        const std::optional<RuntimeChoice> choice = discover_runtime(c.machine.probe());
+        const auto choice = discover_runtime(c.machine.probe());
         if (c.version == nullptr) {
-            EXPECT_FALSE(choice) << c.what;
+            ASSERT_FALSE(choice) << c.what;
+            EXPECT_EQ(choice.error(), runtime_missing_text) << c.what;
             continue;
         }
-        ASSERT_TRUE(choice) << c.what;
+        ASSERT_TRUE(choice) << c.what << ": " << choice.error();
         EXPECT_EQ(choice->version, c.version) << c.what;
         EXPECT_EQ(choice->kind, c.kind) << c.what;
         if (c.library != nullptr) {
@@ -218,6 +280,37 @@ TEST(RuntimeDiscovery, EverySourceAndTheNewestWins) {
         }
         EXPECT_TRUE(c.machine.files.count(choice->library_path)) << c.what;
     }
+}
+
+TEST(RuntimeDiscovery, AnUnusableFolderFromTheEnvironmentIsTheEndNotAFallBack) {
+    struct Case {
+        const char* folder;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"D:\\nowhere", "环境变量 WEBVIEW2_BROWSER_EXECUTABLE_FOLDER 所指的文件夹（D:\\nowhere）中没有可用的 "
+                        "WebView2 运行时"},
+        {"C:\\Program Files (x86)\\Microsoft\\Edge\\Application\\120.0.2.3",
+         "环境变量 WEBVIEW2_BROWSER_EXECUTABLE_FOLDER 指向浏览器自身的程序文件夹（C:\\Program Files "
+         "(x86)\\Microsoft\\Edge\\Application\\120.0.2.3），WebView2 不能从那里运行"},
+        {"c:/programs/edge/APPLICATION",
+         "环境变量 WEBVIEW2_BROWSER_EXECUTABLE_FOLDER "
+         "指向浏览器自身的程序文件夹（c:/programs/edge/APPLICATION），WebView2 不能从那里运行"},
+    };
+    for (const Case& c : cases) {
+        Machine m;
+        add_client(m, RegistryHive::machine, wow, stable, "120.0.1.2", "C:\\EdgeWebView\\Application");
+        m.override_folder = c.folder;
+        m.files[fixed_library(c.folder)] = "120.0.2.3";
+        if (std::string(c.folder) == "D:\\nowhere") {
+            m.files.erase(fixed_library(c.folder));
+        }
+        const auto choice = discover_runtime(m.probe());
+        ASSERT_FALSE(choice) << c.folder;
+        EXPECT_EQ(choice.error(), c.error);
+    }
+    EXPECT_FALSE(inside_browser_application("C:\\Program Files\\EdgeWebView\\Application\\1.2.3.4"));
+    EXPECT_FALSE(inside_browser_application("C:\\Apps\\Edge\\Applications"));
 }
 
 } // namespace

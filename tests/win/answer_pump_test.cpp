@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <thread>
@@ -18,6 +19,7 @@ namespace {
 struct Delivery {
     std::string answer;
     DWORD thread;
+    std::uint64_t tag;
 };
 
 // Runs this thread's message loop until `done` or the time is up.
@@ -51,14 +53,15 @@ int dispatch_queued() {
 
 TEST(AnswerPump, CarriesAnswersFromOtherThreadsToTheUiThreadInOrder) {
     std::vector<Delivery> delivered;
-    auto pump = AnswerPump::create([&](std::string answer) {
-        delivered.push_back({answer, GetCurrentThreadId()});
+    auto pump = AnswerPump::create([&](std::string answer, std::uint64_t tag) {
+        delivered.push_back({answer, GetCurrentThreadId(), tag});
     });
     ASSERT_TRUE(pump);
-    const auto post = pump->poster();
-    std::thread worker([post] {
+    const auto post = pump->poster(7);
+    const auto post_other = pump->poster(8);
+    std::thread worker([post, post_other] {
         for (int i = 0; i < 200; ++i) {
-            post("answer " + std::to_string(i));
+            (i % 2 == 0 ? post : post_other)("answer " + std::to_string(i));
         }
     });
     worker.join();
@@ -69,12 +72,13 @@ TEST(AnswerPump, CarriesAnswersFromOtherThreadsToTheUiThreadInOrder) {
     for (int i = 0; i < 200; ++i) {
         EXPECT_EQ(delivered[i].answer, "answer " + std::to_string(i));
         EXPECT_EQ(delivered[i].thread, GetCurrentThreadId());
+        EXPECT_EQ(delivered[i].tag, i % 2 == 0 ? 7u : 8u);
     }
 }
 
 TEST(AnswerPump, OnTheUiThreadDeliversAtOnceAfterWhatWasQueuedBefore) {
     std::vector<std::string> delivered;
-    auto pump = AnswerPump::create([&](std::string answer) { delivered.push_back(answer); });
+    auto pump = AnswerPump::create([&](std::string answer, std::uint64_t) { delivered.push_back(answer); });
     ASSERT_TRUE(pump);
     const auto post = pump->poster();
     std::thread([post] { post("from the pool"); }).join();
@@ -87,7 +91,7 @@ TEST(AnswerPump, OnTheUiThreadDeliversAtOnceAfterWhatWasQueuedBefore) {
 
 TEST(AnswerPump, DropsAnswersPostedAfterItIsGone) {
     std::vector<std::string> delivered;
-    auto pump = AnswerPump::create([&](std::string answer) { delivered.push_back(answer); });
+    auto pump = AnswerPump::create([&](std::string answer, std::uint64_t) { delivered.push_back(answer); });
     ASSERT_TRUE(pump);
     const auto post = pump->poster();
     std::thread([post] { post("queued, never delivered"); }).join();

@@ -171,6 +171,45 @@ TEST_F(MsiProgramsTest, AnEntryWindowsInstallerNoLongerKnowsAnswers1605) {
     EXPECT_EQ(answer["error"], "该程序已不在 Windows Installer 的记录中");
 }
 
+// A fake msiexec.exe in the system folder for as long as it lives. Wine runs its own msiexec whatever
+// file lies there, unless the run prefers the file (this suite runs with msiexec.exe=n,b).
+class FakeMsiexec {
+public:
+    FakeMsiexec() : saved_(system_msiexec() + L".pimbel-saved") {
+        EXPECT_TRUE(MoveFileExW(system_msiexec().c_str(), saved_.c_str(), MOVEFILE_REPLACE_EXISTING));
+        EXPECT_TRUE(
+            CopyFileW((exe_folder() + L"\\fake_uninstaller.exe").c_str(), system_msiexec().c_str(), FALSE));
+    }
+    ~FakeMsiexec() { MoveFileExW(saved_.c_str(), system_msiexec().c_str(), MOVEFILE_REPLACE_EXISTING); }
+
+private:
+    std::wstring saved_;
+};
+
+TEST_F(MsiProgramsTest, ARestartAnswerIsSuccessWithTheRestartPending) {
+    install_sample();
+    const std::string code = sample_code;
+    const std::string id = sample_id;
+    for (const char* exit_code : {"3010", "1641", "1602"}) {
+        SCOPED_TRACE(exit_code);
+        SetEnvironmentVariableA("PIMBEL_FAKE_EXIT", exit_code);
+        const FakeMsiexec fake;
+        devhost_.reset(); // a devhost of this exit code
+        listed(id);
+        const Json answer = call("run_uninstall", {{"id", id}});
+        if (std::string(exit_code) == "1602") {
+            EXPECT_EQ(answer["ok"], false);
+            EXPECT_EQ(answer["error"], "已取消卸载");
+            continue;
+        }
+        ASSERT_EQ(answer["ok"], true) << answer.dump();
+        EXPECT_EQ(answer["result"]["exitCode"], std::stoi(exit_code));
+        EXPECT_EQ(answer["result"]["restartRequired"], true);
+        EXPECT_EQ(read_file(scratch + L"\\fake.log"), "/X" + code + "\n/qb\n/norestart\n");
+    }
+    SetEnvironmentVariableW(L"PIMBEL_FAKE_EXIT", nullptr);
+}
+
 TEST_F(MsiProgramsTest, AnNsisProgramIsRemovedQuietlyWithItsUpperCaseSwitch) {
     install_fixture("leftovers");
     const std::wstring key = uninstall_native + L"\\PimbelFixtureLeftovers";

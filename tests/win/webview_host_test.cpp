@@ -21,6 +21,7 @@
 #include "shell/webview_data_folder.h"
 #include "support/file_tree.h"
 #include "support/sandbox.h"
+#include "support/uninstall_keys.h"
 
 namespace pimbel::testing {
 namespace {
@@ -163,11 +164,26 @@ protected:
         delete_key_tree(HKEY_LOCAL_MACHINE, policy_key);
     }
 
-    // The fake runtime as a per-user installation (the build lays it out like the real one).
-    static void register_runtime(const std::wstring& location, const std::wstring& version) {
-        const std::wstring key = std::wstring(L"Software\\") + client_key;
-        set_string(HKEY_CURRENT_USER, key, L"pv", version);
-        set_string(HKEY_CURRENT_USER, key, L"location", location);
+    // The fake runtime installed for the machine (the build lays it out like the real one). Wine runs
+    // everything elevated, and an elevated run takes only machine-wide registrations.
+    static void register_runtime(const std::wstring& location, const std::wstring& version,
+                                 const wchar_t* channel = client_key, HKEY root = HKEY_LOCAL_MACHINE) {
+        const std::wstring key =
+            std::wstring(root == HKEY_LOCAL_MACHINE ? L"SOFTWARE\\WOW6432Node\\" : L"Software\\") + channel;
+        set_string(root, key, L"pv", version);
+        set_string(root, key, L"location", location);
+    }
+    // A copy of the fake runtime as another installed version.
+    static void install_copy(const std::string& version) {
+        const fs::path library =
+            fs::path(fake_runtime_root()) / fake_version / "EBWebView" / "x64" / "EmbeddedBrowserWebView.dll";
+        const fs::path folder = fs::path(fake_runtime_root()) / version / "EBWebView" / "x64";
+        fs::create_directories(folder);
+        fs::copy_file(library, folder / "EmbeddedBrowserWebView.dll", fs::copy_options::overwrite_existing);
+    }
+    static void remove_copy(const std::string& version) {
+        std::error_code ignored;
+        fs::remove_all(fs::path(fake_runtime_root()) / version, ignored);
     }
     static std::wstring fake_runtime_root() { return exe_folder() + L"\\..\\fake_runtime"; }
     static void register_fake_runtime() {
@@ -505,7 +521,9 @@ TEST_F(WebViewHostTest, ReloadsAfterAPageCrashAndRecreatesTheViewAfterABrowserCr
         int environments;
         int reloads;
     };
-    for (const Case& c : {Case{L"render-crash", 1, 1}, Case{L"browser-crash", 2, 0}}) {
+    // A page crash whose reload fails (its browser went with it) recreates the view.
+    for (const Case& c :
+         {Case{L"render-crash", 1, 1}, Case{L"browser-crash", 2, 0}, Case{L"render-crash-dead", 2, 1}}) {
         SetEnvironmentVariableW(L"PIMBEL_FAKE_WEBVIEW", c.scenario);
         fs::remove(log_);
         const Ended run = Product(err_).finish();
@@ -517,22 +535,32 @@ TEST_F(WebViewHostTest, ReloadsAfterAPageCrashAndRecreatesTheViewAfterABrowserCr
         EXPECT_EQ(count_prefix(log, "create environment:"), c.environments) << scenario << all;
         EXPECT_EQ(count_prefix(log, "reload"), c.reloads) << scenario << all;
         // The page answered before the crash, is told it was reloaded when it talks again, and is
-        // answered again by the same window.
+        // answered again by the same window (its requests numbered from 1 again).
         const int before = find_line(log, R"(post ui {"id":1,"ok":true,"result":"2.0.0"})");
         const int crash = find_prefix(log, "process failed kind=", before);
+        const int handled = find_line(log, "process failed handled", crash);
         const int notice = find_line(log, R"(post ui {"notice":"reloaded"})", crash);
-        const int after = find_line(log, R"(post ui {"id":2,"ok":true,"result":"2.0.0"})", notice);
+        const int after = find_line(log, R"(post ui {"id":1,"ok":true,"result":"2.0.0"})", notice);
         EXPECT_NE(before, -1) << scenario << all;
         EXPECT_NE(crash, -1) << scenario << all;
         EXPECT_NE(notice, -1) << scenario << all;
         EXPECT_NE(after, -1) << scenario << all;
         EXPECT_EQ(count_prefix(log, R"(post ui {"notice")"), 1) << scenario << all;
+        // Recovery waits until the runtime's failure handler has returned.
+        ASSERT_NE(handled, -1) << scenario << all;
+        if (c.reloads > 0) {
+            EXPECT_GT(find_line(log, "reload", crash), handled) << scenario << all;
+        }
         if (c.environments == 2) {
-            // The dead browser's view is let go before the new one is made.
+            // The dead browser's view is let go before the new one is made, and the new one is made
+            // only once the old browser process has let go of the data folder.
             const int old_closed = find_line(log, "close", crash);
             EXPECT_NE(old_closed, -1) << all;
+            EXPECT_GT(old_closed, handled) << all;
             EXPECT_LT(old_closed, find_prefix(log, "create environment:", crash)) << all;
             EXPECT_NE(find_line(log, "released ProcessFailed handler: 0", crash), -1) << all;
+            EXPECT_NE(find_line(log, "previous browser alive=0", crash), -1) << all;
+            EXPECT_EQ(find_line(log, "previous browser alive=1"), -1) << all;
         }
         expect_everything_released(log);
         EXPECT_TRUE(config_folder_untouched()) << scenario;
@@ -565,6 +593,66 @@ TEST_F(WebViewHostTest, GivesUpWithTheFatalMessageAfterRepeatedCrashes) {
     }
 }
 
+TEST_F(WebViewHostTest, AnAnswerToAPageThatCrashedNeverReachesTheReloadedPage) {
+    // An uninstall that takes until the reloaded page lets it finish.
+    const std::wstring done = (root_ / "uninstalled.txt").wstring();
+    const std::wstring key = std::wstring(uninstall_native) + L"\\PimbelSlowApp";
+    set_string(HKEY_CURRENT_USER, key, L"DisplayName", L"Pimbel Slow App");
+    set_string(HKEY_CURRENT_USER, key, L"UninstallString",
+               L"\"" + exe_folder() + L"\\fake_uninstaller.exe\" /slow");
+    SetEnvironmentVariableW(L"PIMBEL_FAKE_LOG", done.c_str());
+    const std::wstring event = L"PimbelSlowUninstall-" + std::to_wstring(GetCurrentProcessId());
+    SetEnvironmentVariableW(L"PIMBEL_FAKE_UNINSTALL_EVENT", event.c_str());
+    SetEnvironmentVariableW(L"PIMBEL_FAKE_WEBVIEW", L"slow-crash");
+    register_fake_runtime();
+    const Ended run = Product(err_).finish();
+    SetEnvironmentVariableW(L"PIMBEL_FAKE_LOG", nullptr);
+    SetEnvironmentVariableW(L"PIMBEL_FAKE_UNINSTALL_EVENT", nullptr);
+    delete_key_tree(HKEY_CURRENT_USER, key);
+
+    const std::vector<std::string> log = log_lines();
+    const std::string all = joined(log);
+    EXPECT_EQ(run.exit_code, 0u) << run.err << all;
+    // The uninstall ran to its end although the page that started it was gone.
+    EXPECT_EQ(read_file(done), "/slow\n");
+    const int crash = find_prefix(log, "process failed kind=1");
+    ASSERT_NE(crash, -1) << all;
+    // The reloaded page's requests 1 and 2 got their own answers, and nothing answered the old
+    // request 2 (the uninstall) on the new page, however late.
+    EXPECT_NE(find_line(log, R"(post ui {"id":1,"ok":true,"result":"2.0.0"})", crash), -1) << all;
+    EXPECT_NE(find_line(log, R"(post ui {"id":2,"ok":true,"result":"2.0.0"})", crash), -1) << all;
+    EXPECT_EQ(find_prefix(log, R"(post ui {"id":2,"ok":true,"result":{)"), -1) << all;
+    EXPECT_EQ(all.find("exitCode"), std::string::npos) << all;
+    // The page talked on after the uninstaller ended.
+    EXPECT_NE(find_prefix(log, R"(post ui {"id":12,)", crash), -1) << all;
+}
+
+TEST_F(WebViewHostTest, SearchesForTheRuntimeAgainWhenItRecreatesTheView) {
+    // An update installs the next version beside the old one and removes the old one.
+    const std::string next = "121.0.2277.83";
+    install_copy(next);
+    register_fake_runtime();
+    SetEnvironmentVariableW(L"PIMBEL_FAKE_NEXT_VERSION", platform::to_wide(next).c_str());
+    SetEnvironmentVariableW(L"PIMBEL_FAKE_WEBVIEW", L"runtime-update");
+    const Ended run = Product(err_).finish();
+    SetEnvironmentVariableW(L"PIMBEL_FAKE_NEXT_VERSION", nullptr);
+    remove_copy(next);
+
+    const std::vector<std::string> log = log_lines();
+    const std::string all = joined(log);
+    EXPECT_EQ(run.exit_code, 0u) << run.err << all;
+    EXPECT_EQ(run.err, "");
+    const int crash = find_prefix(log, "process failed kind=0");
+    ASSERT_NE(crash, -1) << all;
+    const int second = find_prefix(log, "environment library ", crash);
+    ASSERT_NE(second, -1) << all;
+    EXPECT_NE(log[second].find("\\" + next + "\\EBWebView\\x64\\EmbeddedBrowserWebView.dll"),
+              std::string::npos)
+        << all;
+    EXPECT_NE(find_line(log, "options: version=" + next + " arguments= language= sso=0", crash), -1) << all;
+    EXPECT_NE(find_line(log, R"(post ui {"id":1,"ok":true,"result":"2.0.0"})", second), -1) << all;
+}
+
 TEST_F(WebViewHostTest, TriesTheEnvironmentOnceMoreWhenItsCreationFails) {
     register_fake_runtime();
     SetEnvironmentVariableW(L"PIMBEL_FAKE_WEBVIEW", L"fail-environment-once");
@@ -587,7 +675,7 @@ TEST_F(WebViewHostTest, KeepsElevatedRunsInADataFolderOfTheirOwn) {
     }
 }
 
-TEST_F(WebViewHostTest, FindsTheRuntimeThroughEveryRegistrationForm) {
+TEST_F(WebViewHostTest, FindsTheRuntimeThroughEveryMachineWideRegistrationForm) {
     const std::wstring version = platform::to_wide(fake_version);
     const std::wstring fixed_folder = fake_runtime_root() + L"\\" + version;
     struct Case {
@@ -597,24 +685,17 @@ TEST_F(WebViewHostTest, FindsTheRuntimeThroughEveryRegistrationForm) {
     };
     const Case cases[] = {
         {"a beta channel registered for the machine",
-         [&] {
-             const std::wstring key = std::wstring(L"SOFTWARE\\WOW6432Node\\") + beta_client_key;
-             set_string(HKEY_LOCAL_MACHINE, key, L"pv", version);
-             set_string(HKEY_LOCAL_MACHINE, key, L"location", fake_runtime_root());
-         },
-         0},
+         [&] { register_runtime(fake_runtime_root(), version, beta_client_key); }, 0},
         {"the client state's version folder",
          [&] {
-             set_string(HKEY_CURRENT_USER, std::wstring(L"Software\\") + client_state_key, L"EBWebView",
-                        fixed_folder);
+             set_string(HKEY_LOCAL_MACHINE, std::wstring(L"SOFTWARE\\WOW6432Node\\") + client_state_key,
+                        L"EBWebView", fixed_folder);
          },
          0},
-        {"a fixed-version folder from the environment",
-         [&] { SetEnvironmentVariableW(L"WEBVIEW2_BROWSER_EXECUTABLE_FOLDER", fixed_folder.c_str()); }, 1},
-        {"a fixed-version folder from policy, after an environment folder pointing nowhere",
+        {"a machine-wide policy folder; the environment's folder, which anyone can set, is ignored",
          [&] {
              SetEnvironmentVariableW(L"WEBVIEW2_BROWSER_EXECUTABLE_FOLDER", L"C:\\nowhere");
-             set_string(HKEY_CURRENT_USER, std::wstring(policy_key) + L"\\BrowserExecutableFolder",
+             set_string(HKEY_LOCAL_MACHINE, std::wstring(policy_key) + L"\\BrowserExecutableFolder",
                         L"PimbelClean.exe", fixed_folder);
          },
          1},
@@ -636,6 +717,52 @@ TEST_F(WebViewHostTest, FindsTheRuntimeThroughEveryRegistrationForm) {
             << c.what << joined(log);
     }
     SetEnvironmentVariableW(L"WEBVIEW2_BROWSER_EXECUTABLE_FOLDER", nullptr);
+}
+
+TEST_F(WebViewHostTest, TakesTheStableMachineWideRuntimeFirstAndNothingAUserCouldPlace) {
+    // Newer runtimes of a less stable channel and of the same channel per user are installed too.
+    const std::string beta = "121.0.2277.83";
+    const std::string user_stable = "122.0.2365.52";
+    install_copy(beta);
+    install_copy(user_stable);
+    SetEnvironmentVariableW(L"PIMBEL_FAKE_WEBVIEW", L"close");
+    struct Case {
+        const char* what;
+        bool machine_stable;
+        const char* loaded; // the version whose library is loaded; nullptr: none may be
+    };
+    for (const Case& c :
+         {Case{"all three", true, fake_version}, Case{"only a per-user registration", false, nullptr}}) {
+        remove_registrations();
+        if (c.machine_stable) {
+            register_fake_runtime();
+        }
+        register_runtime(fake_runtime_root(), platform::to_wide(beta), beta_client_key);
+        // Per-user registrations and the channel preference can be set without administrator rights.
+        register_runtime(fake_runtime_root(), platform::to_wide(user_stable), client_key, HKEY_CURRENT_USER);
+        SetEnvironmentVariableW(L"WEBVIEW2_RELEASE_CHANNEL_PREFERENCE", L"1");
+        if (!c.machine_stable) {
+            delete_key_tree(HKEY_LOCAL_MACHINE, std::wstring(L"SOFTWARE\\WOW6432Node\\") + beta_client_key);
+        }
+        fs::remove(log_);
+        const Ended run = Product(err_).finish();
+        SetEnvironmentVariableW(L"WEBVIEW2_RELEASE_CHANNEL_PREFERENCE", nullptr);
+        const std::vector<std::string> log = log_lines();
+        if (c.loaded == nullptr) {
+            // Wine runs everything elevated: a per-user registration alone finds nothing.
+            EXPECT_EQ(run.exit_code, 101u) << c.what << joined(log);
+            EXPECT_EQ(run.err, "澄岚无法运行：未找到 WebView2 运行时，请先安装它\n") << c.what;
+            EXPECT_FALSE(fs::exists(log_)) << c.what;
+            continue;
+        }
+        EXPECT_EQ(run.exit_code, 0u) << c.what << ": " << run.err << joined(log);
+        const int loaded = find_prefix(log, "environment library ");
+        ASSERT_NE(loaded, -1) << c.what << joined(log);
+        EXPECT_NE(log[loaded].find(std::string("\\") + c.loaded + "\\EBWebView\\"), std::string::npos)
+            << c.what << joined(log);
+    }
+    remove_copy(beta);
+    remove_copy(user_stable);
 }
 
 } // namespace

@@ -113,6 +113,36 @@ export function samplePrograms(now = Date.now()) {
                         }));
 }
 
+// Packaged apps: [full name, name, publisher, days since install, MB, system]
+const STORE_APPS = [
+    [ 'QingwuSoft.StickyNotes_3.8.2.0_x64__n8cq1r7dk5xfa', '青梧便签', '青梧软件', 20, 48, false ],
+    [ 'YunlanLab.Weather_2.1.0.0_x64__3kq9vt2ax8hrj', '云岚天气', '云岚实验室', 200, 36, false ],
+    [ 'PixelBay.PhotoEdit_1.4.7.0_x64__7b2rz0wnd3k6e', '像素湾修图', '像素湾', 60, 420, false ],
+    [
+        'Windows.ShellExperienceHost_10.0.22621.1_neutral_neutral_cw5n1h2txyewy', 'Windows 外壳体验主机',
+        'Windows', 400, 120, true
+    ],
+];
+
+/** Four packaged apps, as `list_store_apps` would answer them; the last one Windows will not remove. */
+export function sampleStoreApps(now = Date.now()) {
+    return STORE_APPS.map(([ full, name, publisher, days, mb, system ]) => ({
+                              id : `appx:${full}`,
+                              name,
+                              publisher,
+                              version : full.split('_')[1],
+                              installDate : days === null ? '' : isoDay(now, days),
+                              installLocation : `C:\\Program Files\\WindowsApps\\${full}`,
+                              uninstallString : `Remove-AppxPackage -Package '${full}'`,
+                              quietUninstallString : '',
+                              estimatedSizeKb : Math.round(mb * 1024),
+                              hive : 'appx',
+                              iconSource : '',
+                              iconIndex : 0,
+                              system,
+                          }));
+}
+
 // [id, name, command, source, publisher, impact, enabled, location]
 const STARTUP = [
     [

@@ -4,7 +4,13 @@
 import {defaultSettings} from '../lib/settings.js';
 import {APP_VERSION} from '../lib/summary.js';
 
-import {sampleLeftovers, samplePrograms, sampleQuarantine, sampleStartup} from './demo-data.js';
+import {
+    sampleLeftovers,
+    samplePrograms,
+    sampleQuarantine,
+    sampleStartup,
+    sampleStoreApps
+} from './demo-data.js';
 
 export const DEMO_REFUSALS = {
     check_update : '浏览器演示模式下无法检查更新',
@@ -30,6 +36,7 @@ const NO_EFFECT = new Set([
 
 const NEUTRAL = {
     list_programs : () => samplePrograms(),
+    list_store_apps : () => sampleStoreApps(),
     list_startup : () => sampleStartup(),
     scan_all_leftovers : () => sampleLeftovers(),
     scan_leftovers : () => [],

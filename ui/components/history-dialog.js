@@ -12,7 +12,7 @@ function entryHTML(h) {
     const when = relTime(h.uninstalledAt);
     const chip = h.leftoverCleaned ? '<span class="chip low">残留已清理</span>'
                                    : '<span class="chip mid">有残留待处理</span>';
-    return `<div class="hist-row"><div class="hist-main"><b>${esc(h.name)}</b><span>${
+    return `<div class="hist-row" role="listitem"><div class="hist-main"><b>${esc(h.name)}</b><span>${
         esc(h.publisher || '—')}${when ? ` · ${when}` : ''}</span></div>${chip}</div>`;
 }
 
@@ -35,7 +35,9 @@ export async function showHistoryDialog({onClose, onGoLeftover}) {
     handlers = {close : onClose, goLeftover : onGoLeftover};
     const body =
         entries.length
-            ? `<div class="hist-list">${entries.map(entryHTML).join('')}</div>`
+            // The list scrolls: the keyboard reaches it to scroll it.
+            ? `<div class="hist-list" role="list" aria-label="卸载历史" tabindex="0">${
+                  entries.map(entryHTML).join('')}</div>`
             : '<div class="empty-note"><b>暂无卸载记录</b><span>通过本工具卸载程序后，记录会保存在这里</span></div>';
     showModal(
         dlgHead({

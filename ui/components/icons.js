@@ -1,4 +1,5 @@
-// Markup of program icons: the loaded image when there is one, else the coloured letter tile.
+// Markup of program icons: the loaded image when there is one, else the coloured letter tile. Both
+// are decoration for readers: the program's name always stands beside them.
 
 import {esc} from '../lib/escape.js';
 
@@ -9,7 +10,7 @@ function usableIcon(src) { return typeof src === 'string' && src.startsWith('dat
 export function iconHTML({icon, ico}, px) {
     if (usableIcon(icon))
         return `<img class="pico s${px}" src="${esc(icon)}" alt="" draggable="false">`;
-    return `<span class="pico s${px} lc${ico.color}">${esc(ico.ch)}</span>`;
+    return `<span class="pico s${px} lc${ico.color}" aria-hidden="true">${esc(ico.ch)}</span>`;
 }
 
 /** A key that changes exactly when `iconHTML` would draw something else. */
@@ -27,6 +28,7 @@ export function iconElement({icon, ico}, px) {
     }
     const tile = document.createElement('span');
     tile.className = `pico s${px} lc${ico.color}`;
+    tile.setAttribute('aria-hidden', 'true'); // the name beside it says the same
     tile.textContent = ico.ch;
     return tile;
 }

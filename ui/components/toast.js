@@ -12,6 +12,7 @@ export function toast(text) {
     const mark = document.createElement('span');
     mark.className = 'toast-mark';
     mark.textContent = '✓';
+    mark.setAttribute('aria-hidden', 'true');
     const body = document.createElement('span');
     body.textContent = String(text);
     el.append(mark, body);

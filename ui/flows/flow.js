@@ -9,6 +9,7 @@ import {toast} from '../components/toast.js';
 import {esc} from '../lib/escape.js';
 import {afterLine, jobChips, standardInfo} from '../lib/flow-texts.js';
 import {fmtMB} from '../lib/format.js';
+import {isStoreApp, STORE_NO_FORCE, uninstallBlockReason} from '../lib/programs.js';
 import {wizardJobs} from '../lib/quiet.js';
 import {sumMB} from '../lib/summary.js';
 import {provide} from '../render.js';
@@ -68,6 +69,16 @@ function standardBodyHTML(jobs, quiet) {
  * (unattended uninstallers) never with `force`.
  */
 function openUninstallFlow(jobs, {force = false, quiet = false} = {}) {
+    if (force && jobs.some(isStoreApp)) {
+        toast(STORE_NO_FORCE);
+        return;
+    }
+    // Packaged apps Windows will not remove are left out, with the reason.
+    const blocked = jobs.filter((j) => uninstallBlockReason(j));
+    if (blocked.length) {
+        toast(`「${blocked.map((j) => j.name).join('、')}」无法卸载：${uninstallBlockReason(blocked[0])}`);
+        jobs = jobs.filter((j) => !uninstallBlockReason(j));
+    }
     if (!jobs.length)
         return;
     const forced = force && jobs.length === 1;

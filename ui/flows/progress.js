@@ -3,7 +3,7 @@
 
 import {iconHTML} from '../components/icons.js';
 import {appendLog} from '../components/log-pane.js';
-import {dlgHead, showModal} from '../components/modal.js';
+import {dlgHead, focusDialog, showModal} from '../components/modal.js';
 import {stepBarHTML} from '../components/steps.js';
 import {esc} from '../lib/escape.js';
 import {state} from '../state.js';
@@ -28,9 +28,10 @@ export function showProgress(flow, {title, sub, stat, hint, percent = false}) {
         stepBarHTML(1) +
         dlgHead({tile : iconHTML(flow.jobs[0], 40), title, sub, titleId : 'realTitle', subId : 'mSub'}) +
         `<div class="dlg-body"><div class="pbar${percent ? '' : ' busy'}"><span id="mBar"></span></div>` +
-        `<div class="mstat" id="mStat">${esc(stat)}</div><div class="plog" id="plog"></div></div>` +
+        `<div class="mstat" id="mStat">${
+            esc(stat)}</div><div class="plog" id="plog" role="log" aria-label="卸载日志" tabindex="0"></div></div>` +
         `<div class="dlg-foot"><span class="foot-hint" id="mHint">${esc(hint)}</span>` +
-        '<button class="btn" type="button" data-act="closeModal">后台运行</button></div>');
+        '<button class="btn" type="button" data-act="closeModal" data-autofocus>后台运行</button></div>');
 }
 
 /** Percentage of the demo bar. */
@@ -52,6 +53,9 @@ export function showFailureEnd(flow, error) {
     setText(flow, 'mStat', '卸载未能完成');
     part(flow, 'mBar')?.parentElement.classList.remove('busy');
     flow.node.querySelector('.dlg-foot').innerHTML =
-        '<button class="btn" type="button" data-act="closeModal">关闭</button>' +
+        '<button class="btn" type="button" data-act="closeModal" data-autofocus>关闭</button>' +
         '<button class="btn primary" type="button" data-act="restartElevated">以管理员身份重启</button>';
+    // The button that held focus ("后台运行") is gone; the new foot takes it.
+    if (alive(flow))
+        focusDialog();
 }

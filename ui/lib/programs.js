@@ -10,9 +10,22 @@ export const LARGE_MB = MB_PER_GB;
 export const TAG_LABELS = {
     recent : '最近安装',
     large : '大型软件',
-    system : '系统组件'
+    system : '系统组件',
+    store : '应用商店'
 };
-export const LIST_VIEWS = [ 'all', 'recent', 'large', 'system' ];
+export const LIST_VIEWS = [ 'all', 'recent', 'large', 'system', 'store' ];
+
+/** The source tag of packaged (Store) apps, which `list_store_apps` answers. */
+export const STORE_HIVE = 'appx';
+export const STORE_SYSTEM_REASON = '该应用是 Windows 的系统组件，Windows 不允许卸载它。';
+export const STORE_NO_FORCE = '应用商店应用由 Windows 管理，不提供强制卸载。';
+
+export function isStoreApp(entry) { return entry?.hive === STORE_HIVE; }
+
+/** Why "卸载" is unavailable for the entry, or '' when it may be removed. */
+export function uninstallBlockReason(entry) {
+    return isStoreApp(entry) && entry.system ? STORE_SYSTEM_REASON : '';
+}
 
 /** Folder of the icon file, used when the entry registers no install location. */
 export function folderOf(path) {
@@ -21,9 +34,12 @@ export function folderOf(path) {
     return cut < 0 ? '' : p.slice(0, cut);
 }
 
-/** Tags in fixed order: recent (installed within 120 days), large (>= 1024 MB), system. */
+/**
+ * Tags in fixed order: recent (installed within 120 days), large (>= 1024 MB), system. A packaged
+ * app's "store" comes first, so its row's chip names the source.
+ */
 export function computeTags(entry, now = Date.now()) {
-    const tags = [];
+    const tags = isStoreApp(entry) ? [ 'store' ] : [];
     const t = Date.parse(entry.date);
     if (!Number.isNaN(t)) {
         const age = now - t;
@@ -66,6 +82,15 @@ export function toEntry(p, now = Date.now()) {
     e.tags = computeTags(e, now);
     e.hay = searchText(e);
     return e;
+}
+
+/**
+ * The list with the packaged apps of a `list_store_apps` answer in place of any earlier ones; the
+ * registry programs keep their order.
+ */
+export function withStoreApps(entries, answer, now = Date.now()) {
+    const apps = Array.isArray(answer) ? answer.map((p) => toEntry(p, now)) : [];
+    return entries.filter((e) => !isStoreApp(e)).concat(apps);
 }
 
 /** Applies a measured size; answers whether the entry's tags changed. */

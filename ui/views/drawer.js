@@ -7,7 +7,7 @@ import {iconHTML} from '../components/icons.js';
 import {toast} from '../components/toast.js';
 import {esc} from '../lib/escape.js';
 import {fmtMB} from '../lib/format.js';
-import {TAG_LABELS} from '../lib/programs.js';
+import {isStoreApp, TAG_LABELS, uninstallBlockReason} from '../lib/programs.js';
 import {driveOf} from '../lib/summary.js';
 import {onRender, perform, render} from '../render.js';
 import {data, state} from '../state.js';
@@ -36,15 +36,28 @@ export function renderDrawer() {
                                              TAG_LABELS[t]}</span>`)
                                     .join('')}</div>`
                           : '';
+        // Windows removes packaged apps itself: no forced removal, and none at all for its own.
+        const store = isStoreApp(e);
+        const blocked = uninstallBlockReason(e);
+        const note =
+            store ? '卸载由 Windows 完成；之后将扫描该应用留在本机的数据文件夹，确认后再清理。'
+                  : '卸载完成后将自动扫描该程序的文件与注册表残留，确认后再清理；清理前会创建系统还原点。';
+        const uninstall =
+            blocked
+                ? `<button class="btn danger wide" type="button" data-dact="uninstall" disabled title="${
+                      esc(blocked)}">卸载</button><div class="dt-reason" id="dtBlocked">${esc(blocked)}</div>`
+                : '<button class="btn danger wide" type="button" data-dact="uninstall">卸载</button>';
+        const force =
+            store
+                ? ''
+                : '<button class="btn danger-outline wide" type="button" data-dact="force">强制卸载</button>';
         el.innerHTML =
             `<div class="dt-head">${iconHTML(e, 62)}<div class="dt-name">${
                 esc(e.name)}</div><div class="dt-pub">${esc(e.pub)}</div></div>` +
             chips + '<div class="facts">' + fact('版本', e.ver) + fact('占用空间', fmtMB(e.size)) +
             fact('安装日期', e.date) + fact('安装位置', e.path || '—', {path : true}) + '</div>' +
-            '<div class="dt-note">卸载完成后将自动扫描该程序的文件与注册表残留，确认后再清理；清理前会创建系统还原点。</div>' +
-            '<div class="dt-actions">' +
-            '<button class="btn danger wide" type="button" data-dact="uninstall">卸载</button>' +
-            '<button class="btn danger-outline wide" type="button" data-dact="force">强制卸载</button>' +
+            `<div class="dt-note">${note}</div>` +
+            '<div class="dt-actions">' + uninstall + force +
             '<button class="btn outline wide" type="button" data-dact="open">打开安装目录</button>' +
             '</div>';
     }

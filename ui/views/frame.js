@@ -19,6 +19,7 @@ export function renderBadges() {
     $('cntRecent').textContent = String(tagCount(p, 'recent'));
     $('cntLarge').textContent = String(tagCount(p, 'large'));
     $('cntSystem').textContent = String(tagCount(p, 'system'));
+    $('cntStore').textContent = String(tagCount(p, 'store'));
     $('cntStartup').textContent = String(data.startup.items.length);
     $('cntLeftover').textContent = String(data.leftover.groups.length);
 }
@@ -63,8 +64,13 @@ export function renderDrive(info) {
 
 export function navigate(view) {
     state.view = view;
-    for (const b of $('nav').querySelectorAll('.nav-btn'))
+    for (const b of $('nav').querySelectorAll('.nav-btn')) {
         b.classList.toggle('active', b.dataset.view === view);
+        if (b.dataset.view === view)
+            b.setAttribute('aria-current', 'true');
+        else
+            b.removeAttribute('aria-current');
+    }
     const list = isListView(view);
     $('toolbar').hidden = !list;
     $('detail').hidden = !list;
@@ -110,11 +116,21 @@ export async function setupWindowControls() {
     pill.textContent = '普通权限 · 点击提权';
     pill.title = '以管理员身份重新启动（卸载系统级程序需要）';
     pill.classList.add('clickable');
-    pill.addEventListener('click', async () => {
+    // A control now: the keyboard reaches it and Enter or Space works it as a click does.
+    pill.setAttribute('role', 'button');
+    pill.tabIndex = 0;
+    const restart = async () => {
         try {
             await call('restart_as_admin');
         } catch (err) {
             toast(errText(err));
+        }
+    };
+    pill.addEventListener('click', restart);
+    pill.addEventListener('keydown', (e) => {
+        if (e.key === 'Enter' || e.key === ' ') {
+            e.preventDefault();
+            restart();
         }
     });
 }

@@ -5,6 +5,7 @@ import {call, demoSuffix, errText, inShell} from '../backend/api.js';
 import {cleanItems, confirmCleaning, reportCleaning} from '../components/cleaning.js';
 import {$, scanButtonHTML} from '../components/dom.js';
 import {iconHTML} from '../components/icons.js';
+import {keyList, redrawKeepingFocus} from '../components/keylist.js';
 import {confirmDialog} from '../components/modal.js';
 import {
     loadQuarantine,
@@ -47,28 +48,32 @@ export function adoptLeftovers(groups) {
 
 const allItems = () => data.leftover.groups.flatMap((g) => g.items);
 
-function boxHTML(attrs, {checked, indeterminate = false, disabled = false, title = ''}) {
+function boxHTML(attrs, {checked, indeterminate = false, disabled = false, title = '', label = ''}) {
     return `<input type="checkbox" class="cb" ${attrs}${checked ? ' checked' : ''}${
-        indeterminate ? ' data-mixed="1"'
-                      : ''}${disabled ? ' disabled' : ''}${title ? ` title="${esc(title)}"` : ''}>`;
+        indeterminate ? ' data-mixed="1"' : ''}${disabled ? ' disabled' : ''}${
+        title ? ` title="${esc(title)}"` : ''}${label ? ` aria-label="${esc(label)}"` : ''}>`;
 }
 
 function itemHTML(it) {
     const low = isLow(it) ? '<span class="chip mid" title="按名称匹配，请确认后再清理">低置信</span>' : '';
-    return `<div class="lo-item lo-row" data-item="${esc(it.id)}">${
-               boxHTML(`data-item="${esc(it.id)}"`, {checked : state.loChecked.has(it.id)})}` +
+    // A row of the tree for readers; its box and its ignore button are reached from the row.
+    return `<div class="lo-item lo-row" role="treeitem" aria-level="2" tabindex="-1" data-item="${
+               esc(it.id)}">${
+               boxHTML(`tabindex="-1" data-item="${esc(it.id)}"`,
+                       {checked : state.loChecked.has(it.id), label : it.path})}` +
            `<span class="chip${KIND_TONES[it.kind] ?? ''}">${kindLabel(it.kind)}</span>` +
            `<span class="lo-path" title="${esc(it.path)}">${esc(it.path)}</span>${low}` +
            `<span class="lo-size">${esc(itemAmount(it))}</span>` +
-           `<button class="btn lo-ignore" type="button" data-ignore="${
+           `<button class="btn lo-ignore" type="button" tabindex="-1" data-ignore="${
                esc(it.id)}" title="以后不再显示此项">忽略</button></div>`;
 }
 
 function groupHTML(g, index) {
     const s = selectAllState(g.items, state.loChecked);
     const title = g.kind === 'shortcuts' ? g.name : `${g.name}（已卸载）`;
-    return `<div class="lo-grp${g.open ? ' open' : ''}" data-group="${index}">` +
-           `<div class="lo-ghead">${boxHTML(`data-group-box="${index}"`, {
+    return `<div class="lo-grp${g.open ? ' open' : ''}" role="treeitem" aria-level="1" aria-expanded="${
+               g.open}" tabindex="-1" data-group="${index}">` +
+           `<div class="lo-ghead">${boxHTML(`tabindex="-1" data-group-box="${index}"`, {
                checked : s.checked,
                indeterminate : s.indeterminate,
                disabled : s.empty,
@@ -78,7 +83,8 @@ function groupHTML(g, index) {
                esc(title)}</div><div class="n2">${esc(groupSubline(g))}</div></div>` +
            `<span class="lo-gsize">${
                fmtKB(g.sizeKb)}</span><span class="chev" aria-hidden="true">›</span></div>` +
-           (g.open ? `<div class="lo-gitems">${g.items.map(itemHTML).join('')}</div>` : '') + '</div>';
+           (g.open ? `<div class="lo-gitems" role="group">${g.items.map(itemHTML).join('')}</div>` : '') +
+           '</div>';
 }
 
 function emptyHTML() {
@@ -112,36 +118,41 @@ export function renderLeftoverView() {
     const items = allItems();
     const all = selectAllState(items, state.loChecked);
     const ticked = items.filter((it) => state.loChecked.has(it.id));
-    $('view-leftover').innerHTML =
-        '<div class="vhead"><div><h1>残留清理</h1><p>扫描已卸载软件遗留的文件、文件夹与注册表项。清理前会自动创建系统还原点，可放心操作。</p></div>' +
-        `${scanButtonHTML('btnRescan', lo.scanning)}</div>` +
-        '<div class="cards">' +
-        `<div class="card stat"><span class="k">残留文件</span><b id="loSize">${
-            c.size}</b><span class="s" id="loFiles">${c.files}</span></div>` +
-        `<div class="card stat"><span class="k">无效注册表项</span><b id="loReg">${
-            c.reg}</b><span class="s">卸载后未被清除的键值</span></div>` +
-        `<div class="card stat"><span class="k">上次扫描</span><b id="loScanTime">${
-            c.time}</b><span class="s">建议每周扫描一次</span></div>` +
-        '</div>' +
-        '<div class="card lo-card"><div class="lo-cardhead"><b>扫描结果</b><span class="lo-hint">按来源软件分组 · 点击行展开明细</span>' +
-        `<label class="lo-allbox">${boxHTML('id="loAll"', {
-            checked : all.checked,
-            indeterminate : all.indeterminate,
-            disabled : all.empty,
-            title : '全选高置信度项（低置信度需逐项确认）',
-        })}全选</label></div>` +
-        `<div id="loRows">${errorHTML()}${
-            lo.groups.length ? lo.groups.map(groupHTML).join('') : emptyHTML()}</div></div>` +
-        `<div class="card lo-card" id="loQuarantine"${quarantine.records.length ? '' : ' hidden'}>${
-            quarantineListHTML()}</div>` +
-        `<div class="lo-bar"><span id="loInfo">已选 <b>${ticked.length}</b> 项 · 可释放 <b>${
-            fmtKB(checkedKb(ticked, state.loChecked))}</b></span>` +
-        '<span class="lo-note">清理前自动创建系统还原点</span>' +
-        `<button class="btn danger" type="button" id="btnClean"${
-            ticked.length === 0 || busy ? ' disabled' : ''}>${busy || '清理选中项'}</button></div>`;
-    // `indeterminate` exists only as a property.
-    for (const box of $('view-leftover').querySelectorAll('input[data-mixed]'))
-        box.indeterminate = true;
+    const draw = () => {
+        $('view-leftover').innerHTML =
+            '<div class="vhead"><div><h1>残留清理</h1><p>扫描已卸载软件遗留的文件、文件夹与注册表项。清理前会自动创建系统还原点，可放心操作。</p></div>' +
+            `${scanButtonHTML('btnRescan', lo.scanning)}</div>` +
+            '<div class="cards">' +
+            `<div class="card stat"><span class="k">残留文件</span><b id="loSize">${
+                c.size}</b><span class="s" id="loFiles">${c.files}</span></div>` +
+            `<div class="card stat"><span class="k">无效注册表项</span><b id="loReg">${
+                c.reg}</b><span class="s">卸载后未被清除的键值</span></div>` +
+            `<div class="card stat"><span class="k">上次扫描</span><b id="loScanTime">${
+                c.time}</b><span class="s">建议每周扫描一次</span></div>` +
+            '</div>' +
+            '<div class="card lo-card"><div class="lo-cardhead"><b>扫描结果</b><span class="lo-hint">按来源软件分组 · 点击行展开明细</span>' +
+            `<label class="lo-allbox">${boxHTML('id="loAll"', {
+                checked : all.checked,
+                indeterminate : all.indeterminate,
+                disabled : all.empty,
+                title : '全选高置信度项（低置信度需逐项确认）',
+            })}全选</label></div>` +
+            (lo.groups.length
+                 ? `${errorHTML()}<div id="loRows" role="tree" aria-label="扫描结果" data-keylist>${
+                       lo.groups.map(groupHTML).join('')}</div></div>`
+                 : `<div id="loRows">${errorHTML()}${emptyHTML()}</div></div>`) +
+            `<div class="card lo-card" id="loQuarantine"${quarantine.records.length ? '' : ' hidden'}>${
+                quarantineListHTML()}</div>` +
+            `<div class="lo-bar"><span id="loInfo">已选 <b>${ticked.length}</b> 项 · 可释放 <b>${
+                fmtKB(checkedKb(ticked, state.loChecked))}</b></span>` +
+            '<span class="lo-note">清理前自动创建系统还原点</span>' +
+            `<button class="btn danger" type="button" id="btnClean"${
+                ticked.length === 0 || busy ? ' disabled' : ''}>${busy || '清理选中项'}</button></div>`;
+        // `indeterminate` exists only as a property.
+        for (const box of $('view-leftover').querySelectorAll('input[data-mixed]'))
+            box.indeterminate = true;
+    };
+    redrawKeepingFocus($('view-leftover'), draw, keys);
 }
 
 export async function scanLeftovers() {
@@ -339,6 +350,58 @@ function onClick(e) {
     }
 }
 
+function toggleGroup(index, open) {
+    const g = data.leftover.groups[Number(index)];
+    if (!g || g.open === open)
+        return;
+    g.open = open;
+    renderLeftoverView();
+}
+
+/**
+ * In the tree: Space ticks the row's box, Enter opens or closes a group, Right opens it and Left
+ * closes it; from an item, Right reaches its "忽略" and Left goes up to its group.
+ */
+function onTreeKey(e, row) {
+    if (e.target !== row) {
+        // From an item's "忽略" back to its row.
+        if (e.key !== 'ArrowLeft' || !e.target.matches('[data-ignore]'))
+            return false;
+        row.focus();
+        return true;
+    }
+    const group = row.dataset.group;
+    if (e.key === ' ') {
+        const box = row.querySelector(group !== undefined ? '[data-group-box]' : 'input[data-item]');
+        if (box && !box.disabled) {
+            box.checked = !box.checked;
+            box.dispatchEvent(new Event('change', {bubbles : true}));
+        }
+        return true;
+    }
+    if (group !== undefined && (e.key === 'Enter' || e.key === 'ArrowRight' || e.key === 'ArrowLeft')) {
+        const g = data.leftover.groups[Number(group)];
+        toggleGroup(group, e.key === 'Enter' ? !g?.open : e.key === 'ArrowRight');
+        return true;
+    }
+    if (group === undefined && e.key === 'ArrowLeft') {
+        keys.focusRow(row.closest('.lo-grp'));
+        return true;
+    }
+    if (group === undefined && e.key === 'ArrowRight') {
+        row.querySelector('[data-ignore]')?.focus();
+        return true;
+    }
+    return false;
+}
+
+const keys = keyList({
+    root : () => document.getElementById('loRows'),
+    rows : '.lo-grp, .lo-row',
+    key : (row) => (row.dataset.group !== undefined ? `g${row.dataset.group}` : `i${row.dataset.item}`),
+    onKey : onTreeKey,
+});
+
 export function enterLeftoverView() {
     renderLeftoverView();
     loadQuarantine();
@@ -359,5 +422,7 @@ export function initLeftover() {
             renderLeftoverView();
     });
     $('view-leftover').addEventListener('click', onClick);
+    $('view-leftover').addEventListener('keydown', keys.onKeydown);
+    $('view-leftover').addEventListener('focusin', keys.onFocusin);
     $('view-leftover').addEventListener('change', onChange);
 }

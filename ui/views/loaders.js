@@ -24,6 +24,7 @@ async function pool(count, queue, work, myRun) {
 }
 
 async function measure(e) {
+    e.sizeTried = true;
     let bytes;
     try {
         bytes = await call('compute_size', {id : e.id});
@@ -64,13 +65,14 @@ async function loadSizes(snapshot, myRun) {
     if (myRun !== run)
         return;
     render('programs');
-    toast(`已完成 ${snapshot.length} 个程序的磁盘占用统计`);
+    // Every program of the list measured so far, also those of a load this one took over from.
+    toast(`已完成 ${data.programs.filter((e) => e.sizeTried).length} 个程序的磁盘占用统计`);
 }
 
-/** Starts both loaders over the current list. */
+/** Starts both loaders over the current list; sizes already measured are kept. */
 function startLoading() {
     const myRun = ++run;
-    loadSizes(data.programs.slice(), myRun);
+    loadSizes(data.programs.filter((e) => !e.scanned && !e.sizeTried), myRun);
     pool(ICON_WORKERS, data.programs.filter((e) => !e.iconTried), fetchIcon, myRun);
 }
 

@@ -18,9 +18,15 @@ const SOON = '<span class="chip mid">即将支持</span>';
 
 let autostart = false;
 
+let rowSerial = 0;
+
+/** One setting; its bold label names the row's first field, switch or selection for readers. */
 function row(label, explain, control) {
-    return `<div class="set-row"><div class="set-text"><b>${label}</b><span>${explain}</span></div>` +
-           `<div class="set-ctl">${control}</div></div>`;
+    const id = `setLabel${rowSerial++}`;
+    const named = control.replace(/<(input|select) /, `<$1 aria-labelledby="${id}" `);
+    return `<div class="set-row"><div class="set-text"><b id="${id}">${label}</b><span>${
+               explain}</span></div>` +
+           `<div class="set-ctl">${named}</div></div>`;
 }
 
 const settingSwitch = (key) =>
@@ -36,6 +42,7 @@ const ignoreButtonText = () =>
     `管理（${Array.isArray(data.settings.ignoreList) ? data.settings.ignoreList.length : 0} 项）`;
 
 export function renderSettingsView() {
+    rowSerial = 0;
     const endpoint = String(data.settings.updateEndpoint ?? '');
     $('view-settings').innerHTML =
         '<div class="vhead"><div><h1>设置</h1><p>卸载与清理的行为偏好。设置保存在本机；标注「即将支持」的项目暂未生效。</p></div></div>' +

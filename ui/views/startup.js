@@ -4,6 +4,7 @@
 import {call, demoSuffix, errText, inShell} from '../backend/api.js';
 import {$, scanButtonHTML} from '../components/dom.js';
 import {iconHTML} from '../components/icons.js';
+import {keyList, redrawKeepingFocus} from '../components/keylist.js';
 import {confirmDialog} from '../components/modal.js';
 import {toast} from '../components/toast.js';
 import {esc} from '../lib/escape.js';
@@ -29,21 +30,24 @@ function impactHTML(impact) {
     return `<span class="chip ${tone}" title="按目标程序大小等给出的参考值">${label}</span>`;
 }
 
+// Each row is one row of a grid for readers; its controls are reached with Left and Right.
 function rowHTML(s, index) {
-    return `<div class="st-row${s.enabled ? '' : ' off'}" data-index="${index}">` +
-           `<div class="c-name">${
+    return `<div class="st-row${s.enabled ? '' : ' off'}" role="row" tabindex="-1" data-index="${index}">` +
+           `<div class="c-name" role="gridcell">${
                iconHTML(
                    {ico : letterIcon(s.name)},
                    33)}<div class="nm"><div class="pname">${esc(s.name)}</div><div class="n2 st-cmd" title="${
                esc(s.command)}">${esc(s.command)}</div></div></div>` +
-           `<div class="st-pub">${esc(s.publisher || '—')}</div><div class="st-src">${esc(s.source)}</div>` +
-           `<div>${impactHTML(s.impact)}</div>` +
-           `<label class="st-state"><input type="checkbox" class="switch" data-switch="${index}"${
-               s.enabled ? ' checked' : ''}><span>${s.enabled ? '已启用' : '已禁用'}</span></label>` +
-           `<div class="st-acts"><button class="btn icon-btn st-loc" type="button" data-loc="${
-               index}" title="打开所在位置">${FOLDER_ICON}</button>` +
-           `<button class="btn icon-btn st-del" type="button" data-del="${index}" title="移出启动项">${
-               TRASH_ICON}</button></div></div>`;
+           `<div class="st-pub" role="gridcell">${esc(s.publisher || '—')}</div>` +
+           `<div class="st-src" role="gridcell">${esc(s.source)}</div>` +
+           `<div role="gridcell">${impactHTML(s.impact)}</div>` +
+           `<div role="gridcell"><label class="st-state"><input type="checkbox" class="switch" tabindex="-1" data-switch="${
+               index}"${s.enabled ? ' checked' : ''}><span>${
+               s.enabled ? '已启用' : '已禁用'}</span></label></div>` +
+           `<div class="st-acts" role="gridcell"><button class="btn icon-btn st-loc" type="button" tabindex="-1" data-loc="${
+               index}" title="打开所在位置" aria-label="打开所在位置">${FOLDER_ICON}</button>` +
+           `<button class="btn icon-btn st-del" type="button" tabindex="-1" data-del="${
+               index}" title="移出启动项" aria-label="移出启动项">${TRASH_ICON}</button></div></div>`;
 }
 
 function emptyHTML() {
@@ -58,20 +62,27 @@ export function renderStartupView() {
     const st = data.startup;
     const on = st.items.filter((s) => s.enabled).length;
     const high = st.items.filter((s) => s.impact === 'high').length;
-    $('view-startup').innerHTML =
-        '<div class="vhead"><div><h1>启动项管理</h1><p>管理随系统启动的程序，加快开机速度。禁用后的项目仍会保留，可随时重新启用；建议优先处理「高影响」项目。</p></div>' +
-        `${scanButtonHTML('btnStartupScan', st.scanning)}</div>` +
-        '<div class="cards">' +
-        `<div class="card stat"><span class="k">启动项总数</span><b id="stTotal">${
-            st.items.length}</b><span class="s">来自注册表 Run 键与启动文件夹</span></div>` +
-        `<div class="card stat"><span class="k">已启用</span><b id="stOn">${
-            on}</b><span class="s">随开机自动运行</span></div>` +
-        `<div class="card stat"><span class="k">高影响</span><b id="stHigh">${
-            high}</b><span class="s">拖慢开机的概率较大</span></div>` +
-        '</div>' +
-        '<div class="card st-card"><div class="st-head"><span>启动项</span><span>发布者</span><span>来源</span>' +
-        '<span>影响</span><span>状态</span><span></span></div>' +
-        `<div id="startupRows">${st.items.length ? st.items.map(rowHTML).join('') : emptyHTML()}</div></div>`;
+    const draw = () => {
+        $('view-startup').innerHTML =
+            '<div class="vhead"><div><h1>启动项管理</h1><p>管理随系统启动的程序，加快开机速度。禁用后的项目仍会保留，可随时重新启用；建议优先处理「高影响」项目。</p></div>' +
+            `${scanButtonHTML('btnStartupScan', st.scanning)}</div>` +
+            '<div class="cards">' +
+            `<div class="card stat"><span class="k">启动项总数</span><b id="stTotal">${
+                st.items.length}</b><span class="s">来自注册表 Run 键与启动文件夹</span></div>` +
+            `<div class="card stat"><span class="k">已启用</span><b id="stOn">${
+                on}</b><span class="s">随开机自动运行</span></div>` +
+            `<div class="card stat"><span class="k">高影响</span><b id="stHigh">${
+                high}</b><span class="s">拖慢开机的概率较大</span></div>` +
+            '</div>' +
+            '<div class="card st-card" role="grid" aria-label="启动项" data-keylist><div class="st-head" role="row">' +
+            '<span role="columnheader">启动项</span><span role="columnheader">发布者</span>' +
+            '<span role="columnheader">来源</span><span role="columnheader">影响</span>' +
+            '<span role="columnheader">状态</span><span role="columnheader" aria-label="操作"></span></div>' +
+            (st.items.length
+                 ? `<div id="startupRows" role="rowgroup">${st.items.map(rowHTML).join('')}</div></div>`
+                 : `<div id="startupRows">${emptyHTML()}</div></div>`);
+    };
+    redrawKeepingFocus($('view-startup'), draw, keys);
 }
 
 export async function scanStartup() {
@@ -151,10 +162,47 @@ export function enterStartupView() {
         scanStartup();
 }
 
+/** In a row: Space switches the item, Delete removes it, Left and Right walk its controls. */
+function onRowKey(e, row) {
+    const item = itemAt(row.dataset.index);
+    if (!item)
+        return false;
+    const box = row.querySelector('[data-switch]');
+    if (e.key === ' ' && e.target === row) {
+        if (!box.disabled) {
+            box.checked = !box.checked;
+            setEnabled(box);
+        }
+        return true;
+    }
+    if (e.key === 'Delete') {
+        removeItem(item);
+        return true;
+    }
+    if (e.key === 'ArrowRight' || e.key === 'ArrowLeft') {
+        const stops = [ row, ...row.querySelectorAll('[data-switch], [data-loc], [data-del]') ].filter(
+            (el) => !el.disabled);
+        const at = stops.indexOf(e.target);
+        const next = stops[at + (e.key === 'ArrowRight' ? 1 : -1)];
+        next?.focus();
+        return true;
+    }
+    return false;
+}
+
+const keys = keyList({
+    root : () => document.getElementById('startupRows'),
+    rows : '.st-row',
+    key : (row) => row.dataset.index,
+    onKey : onRowKey,
+});
+
 export function initStartup() {
     onRender('startup', renderStartupView);
     provide('enter:startup', enterStartupView);
     const view = $('view-startup');
+    view.addEventListener('keydown', keys.onKeydown);
+    view.addEventListener('focusin', keys.onFocusin);
     view.addEventListener('click', (e) => {
         if (e.target.closest('#btnStartupScan')) {
             if (!data.startup.scanning)

@@ -50,9 +50,15 @@ extern "C" __declspec(dllexport) HRESULT STDMETHODCALLTYPE CreateWebViewEnvironm
     log_options(options);
     check_host_object("environment completion", handler,
                       ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler::iid);
+    log_line("environment library " + module_path());
     if (scenario_name() == "fail-entry") {
         return HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND);
     }
+    if (uninstalled()) {
+        // What a runtime answers once an update has removed its version folder.
+        return HRESULT_FROM_WIN32(ERROR_PRODUCT_UNINSTALLED);
+    }
+    start_browser_process();
     auto held = std::make_shared<HostRef<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler>>();
     held->hold(handler, "environment completion");
     auto held_options = std::make_shared<HostRef<IUnknown>>();
@@ -73,8 +79,19 @@ extern "C" __declspec(dllexport) HRESULT STDMETHODCALLTYPE CreateWebViewEnvironm
     return S_OK;
 }
 
+// For tests that host the view in their own process: the fake clock the scenarios advance, and a
+// fresh start between cases.
+extern "C" __declspec(dllexport) ULONGLONG FakeClockMilliseconds() {
+    return clock_ms();
+}
+extern "C" __declspec(dllexport) void FakeResetScenario() {
+    end_browser_process();
+    reset_scenario();
+}
+
 BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
     if (reason == DLL_PROCESS_DETACH) {
+        end_browser_process();
         log_line("detach live=" + std::to_string(live_objects.load()));
     }
     return TRUE;

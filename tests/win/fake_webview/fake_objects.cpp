@@ -300,7 +300,17 @@ HRESULT FakeWebView::remove_ProcessFailed(EventToken token) {
 
 HRESULT FakeWebView::Reload() {
     log_line("reload");
+    if (scenario_name() == "render-crash-dead") {
+        // The page's crash was the browser's: nothing can be reloaded any more.
+        end_browser_process_later();
+        return HRESULT_FROM_WIN32(ERROR_INVALID_STATE);
+    }
     on_reload();
+    return S_OK;
+}
+
+HRESULT FakeWebView::get_BrowserProcessId(UINT32* value) {
+    *value = browser_process_id();
     return S_OK;
 }
 
@@ -316,7 +326,11 @@ void FakeWebView::raise_process_failed(ProcessFailedKind kind) {
         handler->Invoke(this, args);
         handler->Release();
     }
+    log_line("process failed handled");
     args->Release();
+    if (kind == ProcessFailedKind::browser_process_exited) {
+        end_browser_process_later();
+    }
 }
 
 HRESULT FakeWebView::PostWebMessageAsJson(LPCWSTR message) {

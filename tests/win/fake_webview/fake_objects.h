@@ -135,6 +135,7 @@ public:
                                                 EventToken* token) override;
     HRESULT STDMETHODCALLTYPE remove_ProcessFailed(EventToken token) override;
     HRESULT STDMETHODCALLTYPE Reload() override;
+    HRESULT STDMETHODCALLTYPE get_BrowserProcessId(UINT32* value) override;
 
     // The events as the page and the browser would raise them.
     void raise_navigation(const std::wstring& uri);

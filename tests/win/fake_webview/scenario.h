@@ -4,6 +4,7 @@
 // waits for the test; "close" asks to close at once; "fail-entry", "fail-environment" and
 // "fail-controller" fail that step, "fail-environment-once" only the first time. "render-crash" and
 // "browser-crash" crash that process once after the page spoke, then talk again and close;
+// "render-crash-dead" is a page crash whose browser went with it, so that the reload fails;
 // "render-loop" and "browser-loop" crash it after every load.
 #pragma once
 
@@ -33,5 +34,20 @@ void on_reload();
 
 // Environment creations asked for so far.
 int next_environment_creation();
+
+// This copy of the runtime was replaced by an update and can create nothing any more.
+bool uninstalled();
+// The path of this copy of the library.
+std::string module_path();
+
+// Starts the new environment's browser process (after noting whether the previous one still runs).
+void start_browser_process();
+UINT32 browser_process_id();
+void end_browser_process_later();
+void end_browser_process();
+
+// The fake clock, advanced by the scenario, for hosts that read it.
+ULONGLONG clock_ms();
+void reset_scenario();
 
 } // namespace fake_webview

@@ -1,7 +1,9 @@
 // Stands in for an uninstaller: writes the argument list it received (one UTF-8 line each, after
 // its own path) to the file named by PIMBEL_FAKE_LOG, starts the command line in PIMBEL_FAKE_CHILD
 // without waiting for it (as uninstallers that hand their work to a copy do; asking to leave its job
-// when PIMBEL_FAKE_BREAKAWAY is set), and exits with the code in PIMBEL_FAKE_EXIT.
+// when PIMBEL_FAKE_BREAKAWAY is set), and exits with the code in PIMBEL_FAKE_EXIT. With
+// PIMBEL_FAKE_UNINSTALL_EVENT set it first waits (a minute at most) until that named event is set,
+// like an uninstaller that takes its time.
 #include <windows.h>
 
 #include <shellapi.h>
@@ -10,6 +12,12 @@
 #include <string>
 
 int main() {
+    wchar_t event_name[512];
+    if (GetEnvironmentVariableW(L"PIMBEL_FAKE_UNINSTALL_EVENT", event_name, 512) > 0) {
+        HANDLE go = CreateEventW(nullptr, TRUE, FALSE, event_name);
+        WaitForSingleObject(go, 60000);
+        CloseHandle(go);
+    }
     int argc = 0;
     LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &argc);
     wchar_t log_path[4096];
