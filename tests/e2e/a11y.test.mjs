@@ -332,14 +332,14 @@ test('Escape closes each dialog as its × does, and focus returns to what opened
 test('Tab goes through the frame in reading order, the program list being one stop', async () => {
     const {page, problems} = await demo.open();
     const order = [];
-    for (let i = 0; i < 21; i++) {
+    for (let i = 0; i < 22; i++) {
         await page.keyboard.press('Tab');
         order.push(await focused(page));
     }
     assert.deepEqual(order, [
-        'winMin',   'winMax',     'winClose', 'spaceGo',  'all',       'recent', 'large',
-        'system',   'startup',    'leftover', 'settings', 'btnUpdate', 'q',      'sort',
-        'btnBatch', 'btnRefresh', 'rows',     'sbGo',     'uninstall', 'force',  'open'
+        'winMin',     'winMax',  'winClose', 'spaceGo',   'all',       'recent', 'large', 'system',
+        'store',      'startup', 'leftover', 'settings',  'btnUpdate', 'q',      'sort',  'btnBatch',
+        'btnRefresh', 'rows',    'sbGo',     'uninstall', 'force',     'open'
     ]);
     assert.deepEqual(problems, []);
 });
