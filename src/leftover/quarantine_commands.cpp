@@ -136,10 +136,13 @@ core::Json purge_quarantine(const std::optional<std::string>& id) {
 
 void quarantine_start_up() {
     quarantine::recover(registry_place_refusal);
-    const std::uint32_t days = store::load_settings().quarantineDays;
-    std::thread([days] {
+    // Nothing held, nothing to expire: a start touches neither the settings' folder nor the disk.
+    if (quarantine::list_records().empty()) {
+        return;
+    }
+    std::thread([] {
         try {
-            quarantine::expire_records(core::utc_seconds_now(), days);
+            quarantine::expire_records(core::utc_seconds_now(), store::load_settings().quarantineDays);
         } catch (...) {
             // Nothing to report to: the next start or cleaning tries again.
         }

@@ -169,7 +169,7 @@ test('standard journey: run, record, scan, restore point, clean, mark, history, 
              const after = app.calls.slice(app.cmds().indexOf('create_restore_point'));
              assert.deepEqual(after.map((c) => `${c.cmd} ${JSON.stringify(c.args)}`), [
                  'create_restore_point {"description":"澄岚 清理残留前"}',
-                 'clean_leftovers {"ids":["f1","r1"]}',
+                 'clean_leftovers {"ids":["f1","r1"],"program":"Alpha 编辑器"}',
                  'mark_history_cleaned {"name":"Alpha 编辑器","cleaned":true}',
              ]);
              await waitToast(page, '创建还原点需要管理员权限');

@@ -62,7 +62,7 @@ test('start-up runs in order and the rows equal list_programs', {skip}, async ()
     try {
         const programs = await app.backend.command('list_programs');
         // The page asks for the system drive after its window controls: wait for that too.
-        await waitFor(() => app.sent.some((r) => r.msg.cmd === 'disk_info'));
+        await waitFor(() => app.sent.some((r) => r.msg.cmd === 'disk_info' && r.msg.args.drive === null));
         const order = app.cmds();
         assert.equal(order[0], 'list_programs');
         assert.ok(order.indexOf('get_settings') > 0 &&

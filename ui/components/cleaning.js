@@ -49,7 +49,13 @@ export async function cleanItems(ids,
     let answers;
     onStep('clean');
     try {
-        answers = await call('clean_leftovers', {ids : [...ids ], program, permanent});
+        // Only what differs from the command's defaults: a quarantined cleaning with no program.
+        const args = {ids : [...ids ]};
+        if (program)
+            args.program = program;
+        if (permanent)
+            args.permanent = true;
+        answers = await call('clean_leftovers', args);
     } catch (err) {
         throw errText(err);
     }
