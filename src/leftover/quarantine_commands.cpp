@@ -142,7 +142,7 @@ void quarantine_start_up() {
     }
     std::thread([] {
         try {
-            quarantine::expire_records(core::utc_seconds_now(), store::load_settings().quarantineDays);
+            quarantine::expire_records(core::utc_seconds_now(), store::load_saved_settings().quarantineDays);
         } catch (...) {
             // Nothing to report to: the next start or cleaning tries again.
         }

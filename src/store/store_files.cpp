@@ -30,6 +30,17 @@ Settings load_settings() {
     return parse_settings(*text).value_or(Settings{});
 }
 
+Settings load_saved_settings() {
+    const std::wstring file =
+        platform::to_wide(config_folder_path(platform::get_environment_variable("APPDATA"))) +
+        L"\\settings.json";
+    const auto text = platform::read_whole_file(file);
+    if (!text) {
+        return Settings{};
+    }
+    return parse_settings(*text).value_or(Settings{});
+}
+
 platform::Result<void> save_settings_file(const Settings& settings) {
     return platform::write_file_atomically(file_in_config_folder("settings.json"),
                                            serialize_settings(settings));

@@ -17,6 +17,8 @@ namespace pimbel::store {
 std::string config_folder();
 
 Settings load_settings();
+// The same, for work in the background: it never makes the configuration folder.
+Settings load_saved_settings();
 platform::Result<void> save_settings_file(const Settings& settings);
 
 std::vector<HistoryEntry> load_history();
