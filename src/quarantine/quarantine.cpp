@@ -336,6 +336,17 @@ ItemReport purge_item(const Item& item) {
     return report;
 }
 
+// A record whose items are all gone (or back) goes; otherwise what is left stays held, and the next
+// purge or undo tries again.
+void settle_record(const std::wstring& home, Record& record, bool emptied) {
+    if (emptied) {
+        remove_record(home, record);
+        return;
+    }
+    record.state = RecordState::kept;
+    write_record(home, record);
+}
+
 std::vector<ItemReport> run_purge(const std::wstring& home, Record& record, const StepSeam& seam) {
     Steps steps(home, record, seam);
     record.state = RecordState::purging;
@@ -351,13 +362,7 @@ std::vector<ItemReport> run_purge(const std::wstring& home, Record& record, cons
         reports.push_back(std::move(report));
         steps.step();
     }
-    if (all_gone) {
-        remove_record(home, record);
-    } else {
-        // What could not go stays held; the next purge tries again.
-        record.state = RecordState::kept;
-        write_record(home, record);
-    }
+    settle_record(home, record, all_gone);
     steps.step();
     return reports;
 }
@@ -397,12 +402,7 @@ std::vector<ItemReport> run_restore(const std::wstring& home, Record& record, co
     }
     const bool all_back = std::none_of(record.items.begin(), record.items.end(),
                                        [](const Item& item) { return is_held(item); });
-    if (all_back) {
-        remove_record(home, record);
-    } else {
-        record.state = RecordState::kept;
-        write_record(home, record);
-    }
+    settle_record(home, record, all_back);
     steps.step();
     return reports;
 }
@@ -434,12 +434,7 @@ void roll_back(const std::wstring& home, Record& record) {
     }
     const bool all_back = std::none_of(record.items.begin(), record.items.end(),
                                        [](const Item& item) { return is_held(item); });
-    if (all_back) {
-        remove_record(home, record);
-    } else {
-        record.state = RecordState::kept;
-        write_record(home, record);
-    }
+    settle_record(home, record, all_back);
 }
 
 std::vector<std::string> record_ids(const std::wstring& home) {
