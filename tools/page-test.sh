@@ -21,17 +21,20 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# A file of tests that hangs fails after a quarter of an hour instead of stalling the run.
+node_test() { timeout 900 node --test "$@"; }
+
 # The page in demo mode and against the fake back end.
 demo_and_fake() {
     local status=0
-    node --test tests/ui/ || status=1
-    node --test tests/e2e/ || status=1
+    node_test tests/ui/ || status=1
+    node_test tests/e2e/ || status=1
     if [ -z "${PIMBEL_DEVHOST:-}" ]; then
         local extra
         extra=$(mktemp -u)
         PIMBEL_FAKE_EXTRA="$extra" PIMBEL_EDIT_PROGRAMS="sh tests/e2e/fake-programs.sh" \
-            PIMBEL_DEVHOST="node tests/e2e/fake-devhost.mjs" node --test tests/e2e/live.test.mjs || status=1
-        PIMBEL_DEVHOST="node tests/e2e/fake-devhost.mjs" node --test tests/e2e/live-flows.test.mjs || status=1
+            PIMBEL_DEVHOST="node tests/e2e/fake-devhost.mjs" node_test tests/e2e/live.test.mjs || status=1
+        PIMBEL_DEVHOST="node tests/e2e/fake-devhost.mjs" node_test tests/e2e/live-flows.test.mjs || status=1
         rm -f "$extra"
     fi
     return $status
@@ -44,10 +47,10 @@ live_on_wine() {
     tests/e2e/wine-programs.sh "$prefix" seed
     PIMBEL_SEEDED_NAMES=$(tests/e2e/wine-programs.sh "$prefix" names) \
         PIMBEL_EDIT_PROGRAMS="tests/e2e/wine-programs.sh $prefix" \
-        PIMBEL_DEVHOST="tools/wine-run $prefix $devhost" node --test tests/e2e/live.test.mjs || status=1
-    PIMBEL_DEVHOST="tools/wine-run $prefix $devhost" node --test tests/e2e/live-flows.test.mjs || status=1
+        PIMBEL_DEVHOST="tools/wine-run $prefix $devhost" node_test tests/e2e/live.test.mjs || status=1
+    PIMBEL_DEVHOST="tools/wine-run $prefix $devhost" node_test tests/e2e/live-flows.test.mjs || status=1
     PIMBEL_EDIT_PROGRAMS="tests/e2e/wine-programs.sh $prefix" \
-        PIMBEL_DEVHOST="tools/wine-run $prefix $devhost" node --test tests/e2e/live-journey.test.mjs || status=1
+        PIMBEL_DEVHOST="tools/wine-run $prefix $devhost" node_test tests/e2e/live-journey.test.mjs || status=1
     return $status
 }
 
@@ -55,7 +58,7 @@ live_on_wine() {
 views_on_wine() {
     tools/wine-prefix start "$views_prefix" sealed
     PIMBEL_VIEWS_PREFIX=$(realpath "$views_prefix") \
-        PIMBEL_DEVHOST="tools/wine-run $views_prefix $devhost" node --test tests/e2e/live-views.test.mjs
+        PIMBEL_DEVHOST="tools/wine-run $views_prefix $devhost" node_test tests/e2e/live-views.test.mjs
 }
 
 groups=(demo_and_fake)

@@ -147,6 +147,7 @@ protected:
         SetEnvironmentVariableW(L"PIMBEL_FAKE_WEBVIEW", nullptr);
         SetEnvironmentVariableW(L"WEBVIEW2_BROWSER_EXECUTABLE_FOLDER", nullptr);
         remove_registrations();
+        install_copy(fake_version);
     }
     void TearDown() override {
         remove_registrations();
@@ -173,10 +174,12 @@ protected:
         set_string(root, key, L"pv", version);
         set_string(root, key, L"location", location);
     }
-    // A copy of the fake runtime as another installed version.
+    // The fake runtime as an installed version. The build's copy may lie below a folder anyone can
+    // write (a checkout in /tmp), which an elevated run rightly refuses; the prefix's own drive is
+    // beyond a standard user's reach, as a real runtime's folder is.
     static void install_copy(const std::string& version) {
-        const fs::path library =
-            fs::path(fake_runtime_root()) / fake_version / "EBWebView" / "x64" / "EmbeddedBrowserWebView.dll";
+        const fs::path library = fs::path(exe_folder()) / ".." / "fake_runtime" / fake_version / "EBWebView" /
+                                 "x64" / "EmbeddedBrowserWebView.dll";
         const fs::path folder = fs::path(fake_runtime_root()) / version / "EBWebView" / "x64";
         fs::create_directories(folder);
         fs::copy_file(library, folder / "EmbeddedBrowserWebView.dll", fs::copy_options::overwrite_existing);
@@ -185,7 +188,7 @@ protected:
         std::error_code ignored;
         fs::remove_all(fs::path(fake_runtime_root()) / version, ignored);
     }
-    static std::wstring fake_runtime_root() { return exe_folder() + L"\\..\\fake_runtime"; }
+    static std::wstring fake_runtime_root() { return L"C:\\Program Files (x86)\\PimbelTestRuntime"; }
     static void register_fake_runtime() {
         register_runtime(fake_runtime_root(), platform::to_wide(fake_version));
     }
