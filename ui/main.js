@@ -6,6 +6,7 @@ import {sampleLeftovers, sampleStartup} from './backend/demo-data.js';
 import {demoOverrides} from './backend/demo.js';
 import {initHistoryDialog} from './components/history-dialog.js';
 import {confirmDialog, initModal} from './components/modal.js';
+import {applyTheme, initTheme, tellHost} from './components/theme.js';
 import {toast} from './components/toast.js';
 import {demoFlowHooks, initFlows} from './flows/flow.js';
 import {firstOfAll} from './lib/programs.js';
@@ -70,6 +71,7 @@ function publishDebugHandle() {
 }
 
 async function start() {
+    initTheme();
     initModal();
     initFrame();
     initList();
@@ -105,6 +107,8 @@ async function start() {
     if (!inShell)
         return;
     await loadSettings();
+    applyTheme();
+    tellHost();
     setupWindowControls().catch((err) => toast(`窗口控制初始化失败：${errText(err)}`));
     querySystemDrive();
     if (data.programs.length > 0)

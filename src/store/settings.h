@@ -31,6 +31,8 @@ struct Settings {
     bool quarantineBeforeClean = true;
     // Whole days a quarantine record is kept before it is deleted for good (1 to 365).
     std::uint32_t quarantineDays = 7;
+    // The page's colours: "light", "dark", or "system" to follow Windows' app theme.
+    std::string theme{"light"};
 
     bool operator==(const Settings&) const = default;
 };

@@ -14,6 +14,7 @@ export function defaultSettings() {
         quietUninstall : false,
         quarantineBeforeClean : true,
         quarantineDays : 7,
+        theme : 'light',
     };
 }
 

@@ -6,11 +6,13 @@ import {call, demoSuffix, errText} from '../backend/api.js';
 import {$} from '../components/dom.js';
 import {confirmDialog, dlgHead, hideModal, registerAction, showModal} from '../components/modal.js';
 import {loadQuarantine, onQuarantineChange, purgeAll, quarantine} from '../components/quarantine.js';
+import {chooseTheme} from '../components/theme.js';
 import {toast} from '../components/toast.js';
 import {esc} from '../lib/escape.js';
 import {fmtKB} from '../lib/format.js';
 import {DEFAULT_UPDATE_ENDPOINT, isHttpUrl, overDefaults, parseIgnoreList} from '../lib/settings.js';
 import {APP_VERSION} from '../lib/summary.js';
+import {THEME_CHOICES, themeChoice} from '../lib/theme.js';
 import {onRender, perform, provide, render} from '../render.js';
 import {data, state} from '../state.js';
 
@@ -23,7 +25,7 @@ let rowSerial = 0;
 /** One setting; its bold label names the row's first field, switch or selection for readers. */
 function row(label, explain, control) {
     const id = `setLabel${rowSerial++}`;
-    const named = control.replace(/<(input|select) /, `<$1 aria-labelledby="${id}" `);
+    const named = control.replace(/<(input|select|div role="group") /, `<$1 aria-labelledby="${id}" `);
     return `<div class="set-row"><div class="set-text"><b id="${id}">${label}</b><span>${
                explain}</span></div>` +
            `<div class="set-ctl">${named}</div></div>`;
@@ -31,6 +33,18 @@ function row(label, explain, control) {
 
 const settingSwitch = (key) =>
     `<input type="checkbox" class="switch" data-setting="${key}"${data.settings[key] ? ' checked' : ''}>`;
+
+/** The theme's three segments, the chosen one pressed. */
+function themeSegments() {
+    const chosen = themeChoice(data.settings.theme);
+    return '<div role="group" class="segs" id="setTheme">' +
+           THEME_CHOICES
+               .map(([ value, label ]) => `<button type="button" class="seg${
+                        value === chosen ? ' on' : ''}" data-theme-choice="${value}" aria-pressed="${
+                        value === chosen}">${label}</button>`)
+               .join('') +
+           '</div>';
+}
 
 const QUARANTINE_DAYS = [ 1, 3, 7, 14, 30 ];
 
@@ -53,10 +67,7 @@ export function renderSettingsView() {
                     `<input type="checkbox" class="switch" id="setAutostart"${autostart ? ' checked' : ''}>`),
                 row(`关闭窗口时最小化到托盘${SOON}`, '关闭主窗口后继续驻留系统托盘',
                     '<input type="checkbox" class="switch" disabled title="即将支持">'),
-                row(`界面主题${SOON}`, '跟随系统时会随 Windows 深浅色设置切换',
-                    '<div class="segs" title="深色主题即将支持"><button type="button" class="seg on" disabled>浅色</button>' +
-                        '<button type="button" class="seg" disabled>深色</button>' +
-                        '<button type="button" class="seg" disabled>跟随系统</button></div>'),
+                row('界面主题', '跟随系统时会随 Windows 深浅色设置切换', themeSegments()),
             ]) +
         card('卸载行为',
              [
@@ -352,7 +363,24 @@ async function clearHistory() {
     toast('卸载历史已清空');
 }
 
+async function onThemeChoice(choice) {
+    if (choice === themeChoice(data.settings.theme))
+        return;
+    chooseTheme(choice);
+    for (const seg of document.querySelectorAll('#setTheme .seg')) {
+        const on = seg.dataset.themeChoice === choice;
+        seg.classList.toggle('on', on);
+        seg.setAttribute('aria-pressed', String(on));
+    }
+    await saveWithToasts('设置已保存', '设置保存失败：');
+}
+
 function onClick(e) {
+    const choice = e.target.closest('[data-theme-choice]')?.dataset.themeChoice;
+    if (choice) {
+        onThemeChoice(choice);
+        return;
+    }
     const id = e.target.closest('button')?.id;
     const acts = {
         btnIgnore : showIgnoreEditor,
