@@ -23,8 +23,11 @@
 #include "shell/previous_instance.h"
 #include "shell/runtime_library.h"
 #include "shell/runtime_locator.h"
+#include "shell/system_theme.h"
+#include "shell/theme_rules.h"
 #include "shell/webview_data_folder.h"
 #include "shell/webview_host.h"
+#include "store/store_files.h"
 #include "system/commands.h"
 
 namespace pimbel::shell {
@@ -43,8 +46,63 @@ std::optional<page::PageFile> embedded_page_file(std::string_view name) {
     return page::PageFile{*bytes, page::content_type_for(name)};
 }
 
-void apply(MainWindow& window, bridge::WindowOp op) {
+// The window, the view and the page in the theme now in force.
+struct Theme {
+    ThemeState state;
+    MainWindow* window = nullptr;
+    WebViewHost* host = nullptr;
+    // The start page as last served, with the theme on it; the view copies it when it is served.
+    std::string start_page;
+
+    void apply() const {
+        if (window != nullptr) {
+            window->set_dark(state.dark());
+        }
+        if (host != nullptr) {
+            host->set_background(page_background(state.dark()));
+        }
+    }
+
+    void choose(ThemeChoice choice) {
+        state.choice = choice;
+        apply();
+    }
+
+    // Windows' app theme may have changed: the page hears of it even when its own choice is fixed,
+    // so that "跟随系统" is right the moment it is chosen.
+    void system_changed() {
+        const bool dark = read_system_dark();
+        if (dark == state.system_dark) {
+            return;
+        }
+        state.system_dark = dark;
+        apply();
+        if (host != nullptr) {
+            host->post_notice(system_theme_notice(dark));
+        }
+    }
+
+    std::optional<page::PageFile> page_file(std::string_view name) {
+        std::optional<page::PageFile> file = embedded_page_file(name);
+        if (file && name == main_window_config.page) {
+            start_page = themed_start_page(file->bytes, state);
+            file->bytes = start_page;
+        }
+        return file;
+    }
+};
+
+void apply(MainWindow& window, Theme& theme, bridge::WindowOp op) {
     switch (op) {
+    case bridge::WindowOp::theme_light:
+        theme.choose(ThemeChoice::light);
+        break;
+    case bridge::WindowOp::theme_dark:
+        theme.choose(ThemeChoice::dark);
+        break;
+    case bridge::WindowOp::theme_system:
+        theme.choose(ThemeChoice::system);
+        break;
     case bridge::WindowOp::minimize:
         window.minimize();
         break;
@@ -96,35 +154,43 @@ int run_app() {
     // Before any command can touch the quarantine: what a killed run left is finished or undone.
     leftover::quarantine_start_up();
     bridge::AppState state;
+    // Read before the window exists, so its first paint, its frame and the page's first paint are all
+    // in the user's theme. Reading never makes the configuration folder.
+    Theme theme;
+    theme.state = {theme_choice(store::load_saved_settings().theme), read_system_dark()};
     std::unique_ptr<WebViewHost> host;
     std::unique_ptr<MainWindow> window =
-        MainWindow::create(main_window_config, MainWindow::Hooks{
-                                                   .on_layout =
-                                                       [&host](PixelRect content) {
-                                                           if (host) {
-                                                               host->set_bounds(content);
-                                                           }
-                                                       },
-                                                   .on_moved =
-                                                       [&host] {
-                                                           if (host) {
-                                                               host->notify_parent_moved();
-                                                           }
-                                                       },
-                                                   .on_focus =
-                                                       [&host] {
-                                                           if (host) {
-                                                               host->focus();
-                                                           }
-                                                       },
-                                                   .on_destroyed =
-                                                       [&host] {
-                                                           if (host) {
-                                                               host->shut_down();
-                                                           }
-                                                           PostQuitMessage(0);
-                                                       },
-                                               });
+        MainWindow::create(main_window_config,
+                           MainWindow::Hooks{
+                               .on_layout =
+                                   [&host](PixelRect content) {
+                                       if (host) {
+                                           host->set_bounds(content);
+                                       }
+                                   },
+                               .on_moved =
+                                   [&host] {
+                                       if (host) {
+                                           host->notify_parent_moved();
+                                       }
+                                   },
+                               .on_focus =
+                                   [&host] {
+                                       if (host) {
+                                           host->focus();
+                                       }
+                                   },
+                               .on_destroyed =
+                                   [&host] {
+                                       if (host) {
+                                           host->shut_down();
+                                       }
+                                       PostQuitMessage(0);
+                                   },
+                               .on_system_theme = [&theme] { theme.system_changed(); },
+                               .set_frame_attribute = {},
+                           },
+                           theme.state.dark());
     if (!window) {
         fatal_exit("无法创建主窗口：" + platform::last_error_text());
     }
@@ -143,22 +209,25 @@ int run_app() {
     host = std::make_unique<WebViewHost>(
         window->handle(),
         WebViewHost::Hooks{
-            .files = embedded_page_file,
+            .files = [&theme](std::string_view name) { return theme.page_file(name); },
             .on_message =
                 [&](std::string message, std::uint64_t load) {
-                    bridge::route_request(message, dispatcher,
-                                          {[&window](bridge::WindowOp op) { apply(*window, op); },
-                                           [](const std::string&) {
-                                               return bridge::Outcome::failure(
-                                                   std::string(asset_request_refused_text));
-                                           }},
-                                          pump->poster(load));
+                    bridge::route_request(
+                        message, dispatcher,
+                        {[&window, &theme](bridge::WindowOp op) { apply(*window, theme, op); },
+                         [](const std::string&) {
+                             return bridge::Outcome::failure(std::string(asset_request_refused_text));
+                         }},
+                        pump->poster(load));
                 },
             .on_failure = [](std::string reason) { fatal_exit(reason); },
             .find_runtime = load_installed_runtime,
             .work_running = [&dispatcher] { return work_running(dispatcher); },
             .clock = {},
         });
+    theme.window = window.get();
+    theme.host = host.get();
+    theme.apply();
     host->set_bounds(window->content_rect());
     window->show();
     host->start(*data_folder, std::string(main_window_config.page));

@@ -3,7 +3,11 @@
 #include <dwmapi.h>
 #include <windowsx.h>
 
+#include <string_view>
+
 #include "platform/wide.h"
+#include "shell/system_theme.h"
+#include "shell/theme_rules.h"
 
 namespace pimbel::shell {
 
@@ -61,7 +65,7 @@ MainWindow::MainWindow(const WindowConfig& config, Hooks hooks) : config_(config
 
 MainWindow::~MainWindow() = default;
 
-std::unique_ptr<MainWindow> MainWindow::create(const WindowConfig& config, Hooks hooks) {
+std::unique_ptr<MainWindow> MainWindow::create(const WindowConfig& config, Hooks hooks, bool dark) {
     WNDCLASSEXW window_class{};
     window_class.cbSize = sizeof(window_class);
     window_class.style = CS_HREDRAW | CS_VREDRAW;
@@ -69,7 +73,7 @@ std::unique_ptr<MainWindow> MainWindow::create(const WindowConfig& config, Hooks
     window_class.hInstance = instance();
     window_class.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     window_class.hIcon = LoadIconW(instance(), MAKEINTRESOURCEW(app_icon_id));
-    // White like the page's own background, so resizing never flashes another colour.
+    // The theme's own brush replaces it before the window is first shown (set_dark).
     window_class.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
     window_class.lpszClassName = class_name;
     if (RegisterClassExW(&window_class) == 0 && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) {
@@ -98,6 +102,7 @@ std::unique_ptr<MainWindow> MainWindow::create(const WindowConfig& config, Hooks
     const MARGINS shadow{1, 1, 1, 1};
     DwmExtendFrameIntoClientArea(window, &shadow);
     self->update_icons(dpi);
+    self->set_dark(dark);
     // SWP_FRAMECHANGED makes the system ask WM_NCCALCSIZE again, which removes the frame.
     SetWindowPos(window, nullptr, place.left, place.top, place.width(), place.height(),
                  SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
@@ -118,6 +123,25 @@ void MainWindow::show() {
     ShowWindow(window_.get(), SW_SHOWNORMAL);
     UpdateWindow(window_.get());
     SetForegroundWindow(window_.get());
+}
+
+void MainWindow::set_dark(bool dark) {
+    HWND window = window_.get();
+    const BOOL value = dark ? TRUE : FALSE;
+    const unsigned attribute = immersive_dark_mode_attribute(windows_build());
+    if (hooks_.set_frame_attribute) {
+        hooks_.set_frame_attribute(window, attribute, value);
+    } else {
+        DwmSetWindowAttribute(window, attribute, &value, sizeof(value));
+    }
+    // Like the page's own background, so resizing and the first paint never flash another colour.
+    const Rgb color = page_background(dark);
+    platform::unique_gdi_object brush(CreateSolidBrush(RGB(color.red, color.green, color.blue)));
+    if (brush) {
+        SetClassLongPtrW(window, GCLP_HBRBACKGROUND, reinterpret_cast<LONG_PTR>(brush.get()));
+        background_ = std::move(brush);
+        InvalidateRect(window, nullptr, TRUE);
+    }
 }
 
 void MainWindow::minimize() {
@@ -249,6 +273,13 @@ LRESULT MainWindow::handle_message(UINT message, WPARAM wparam, LPARAM lparam) {
             hooks_.on_focus();
         }
         return 0;
+    case WM_SETTINGCHANGE:
+        if (lparam != 0 &&
+            std::wstring_view(reinterpret_cast<const wchar_t*>(lparam)) == L"ImmersiveColorSet" &&
+            hooks_.on_system_theme) {
+            hooks_.on_system_theme();
+        }
+        return DefWindowProcW(window, message, wparam, lparam);
     case WM_DESTROY:
         if (hooks_.on_destroyed) {
             hooks_.on_destroyed();

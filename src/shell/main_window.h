@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 
+#include "platform/gdi.h"
 #include "platform/unique_handle.h"
 #include "shell/window_config.h"
 #include "shell/window_geometry.h"
@@ -23,10 +24,15 @@ public:
         std::function<void()> on_focus;
         // The window is being destroyed; the page and everything on it must go now.
         std::function<void()> on_destroyed;
+        // Windows' app theme may have changed (WM_SETTINGCHANGE for "ImmersiveColorSet").
+        std::function<void()> on_system_theme;
+        // Sets a desktop window manager attribute of the frame; DwmSetWindowAttribute when not set.
+        std::function<void(HWND window, unsigned attribute, BOOL value)> set_frame_attribute;
     };
 
-    // Sized for its monitor's DPI and centred on the monitor's work area, not yet shown.
-    static std::unique_ptr<MainWindow> create(const WindowConfig& config, Hooks hooks);
+    // Sized for its monitor's DPI and centred on the monitor's work area, in the theme given, not
+    // yet shown.
+    static std::unique_ptr<MainWindow> create(const WindowConfig& config, Hooks hooks, bool dark);
     ~MainWindow();
     MainWindow(const MainWindow&) = delete;
     MainWindow& operator=(const MainWindow&) = delete;
@@ -38,6 +44,9 @@ public:
     PixelRect content_rect() const;
 
     void show();
+
+    // The frame's dark mode and the colour the window paints where the page has not (yet).
+    void set_dark(bool dark);
 
     // The page's window operations.
     void minimize();
@@ -58,6 +67,7 @@ private:
     // The icons outlive the window that shows them.
     platform::unique_hicon big_icon_;
     platform::unique_hicon small_icon_;
+    platform::unique_gdi_object background_;
     platform::unique_hwnd window_;
 };
 

@@ -54,6 +54,7 @@ struct WebViewHost::State : std::enable_shared_from_this<WebViewHost::State> {
     std::string start_file;
     std::wstring user_data_folder;
     std::optional<PixelRect> bounds;
+    std::optional<Rgb> background;
     bool closed = false;
     bool creation_retried = false;
     RecoveryPolicy recovery;
@@ -104,6 +105,17 @@ struct WebViewHost::State : std::enable_shared_from_this<WebViewHost::State> {
     void apply_bounds() {
         if (controller && bounds) {
             controller->put_Bounds(RECT{bounds->left, bounds->top, bounds->right, bounds->bottom});
+        }
+    }
+
+    void apply_background() {
+        if (!controller || !background) {
+            return;
+        }
+        // A runtime too old for it keeps its white: the page paints its own colour soon after.
+        if (const auto controller2 = controller.query<ICoreWebView2Controller2>()) {
+            controller2->put_DefaultBackgroundColor(
+                WebViewColor{255, background->red, background->green, background->blue});
         }
     }
 
@@ -174,6 +186,8 @@ struct WebViewHost::State : std::enable_shared_from_this<WebViewHost::State> {
             return;
         }
         controller = com_ptr<ICoreWebView2Controller>::share(created);
+        // Before anything is shown: a dark start must not flash white.
+        apply_background();
         if (const HRESULT got = controller->get_CoreWebView2(view.put()); FAILED(got) || !view) {
             fail("无法取得网页视图：", FAILED(got) ? got : E_POINTER);
             return;
@@ -477,6 +491,18 @@ void WebViewHost::focus() {
     if (state_->controller) {
         state_->controller->MoveFocus(MoveFocusReason::programmatic);
     }
+}
+
+void WebViewHost::set_background(Rgb color) {
+    state_->background = color;
+    state_->apply_background();
+}
+
+bool WebViewHost::post_notice(const std::string& json) {
+    if (state_->closed || !state_->view) {
+        return false;
+    }
+    return SUCCEEDED(state_->view->PostWebMessageAsJson(platform::to_wide(json).c_str()));
 }
 
 bool WebViewHost::post_json(const std::string& json, std::uint64_t page_load) {

@@ -421,6 +421,12 @@ HRESULT FakeController::Close() {
     return S_OK;
 }
 
+HRESULT FakeController::put_DefaultBackgroundColor(WebViewColor color) {
+    log_line("default background argb " + std::to_string(color.alpha) + " " + std::to_string(color.red) +
+             " " + std::to_string(color.green) + " " + std::to_string(color.blue));
+    return S_OK;
+}
+
 HRESULT FakeController::get_CoreWebView2(ICoreWebView2** view) {
     view_->AddRef();
     *view = view_.get();

@@ -343,6 +343,10 @@ void on_navigate() {
         steps = {[kind] { view()->raise_process_failed(kind); }};
     } else if (name == "render-loop-5" || name == "browser-loop-5") {
         steps = recovered_steps();
+    } else if (name == "theme") {
+        // The page is served and passes the user's choice; then the test changes Windows' theme.
+        steps = {[] { request_resource(origin + L"/index.html", true); },
+                 [] { page_message(L"{\"id\":1,\"window\":\"themeSystem\"}"); }};
     } else if (name.starts_with("unresponsive-")) {
         steps = unresponsive_steps(std::stoi(name.substr(13)));
     } else if (name == "slow-crash") {

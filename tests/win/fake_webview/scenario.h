@@ -5,7 +5,8 @@
 // "fail-controller" fail that step, "fail-environment-once" only the first time. "render-crash" and
 // "browser-crash" crash that process once after the page spoke, then talk again and close;
 // "render-crash-dead" is a page crash whose browser went with it, so that the reload fails;
-// "render-loop" and "browser-loop" crash it after every load.
+// "render-loop" and "browser-loop" crash it after every load. "theme" serves the page, chooses the
+// system's theme from the page and waits for the test.
 #pragma once
 
 #include <windows.h>
