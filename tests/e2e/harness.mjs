@@ -326,7 +326,8 @@ export async function chooseTheme(page, choice) {
  * (24 px, or 18.66 px bold). The text's colour, faded by the opacity of its element and its
  * ancestors, over the backgrounds behind it composed up to the first opaque one; over a gradient
  * every colour stop counts. Text of disabled controls and of decorative parts hidden from assistive
- * technology is exempt, as WCAG exempts it. Answers one line per failing text.
+ * technology is exempt, as WCAG exempts it, and so is a toast fading out. Answers one line per
+ * failing text.
  */
 export function contrastFailures(page) {
     return page.evaluate(() => {
@@ -376,7 +377,7 @@ export function contrastFailures(page) {
         for (let node = walker.nextNode(); node; node = walker.nextNode()) {
             const el = node.parentElement;
             if (!node.textContent.trim() || !el ||
-                el.closest('[aria-hidden="true"], option, :disabled, script, style'))
+                el.closest('[aria-hidden="true"], option, :disabled, script, style, .toast.out'))
                 continue;
             if (!el.checkVisibility({visibilityProperty : true, opacityProperty : true}) ||
                 el.getClientRects().length === 0)

@@ -20,8 +20,8 @@ TEST(ThemeRules, ChoiceAndWindowsThemeGiveTheShownTheme) {
         bool dark;
     };
     const Case cases[] = {
-        {"light", true, false},   {"dark", false, true},      {"system", true, true},
-        {"system", false, false}, {"Dark", true, false},       {"", true, false},
+        {"light", true, false},   {"dark", false, true}, {"system", true, true},
+        {"system", false, false}, {"Dark", true, false}, {"", true, false},
     };
     for (const Case& c : cases) {
         const ThemeState state{theme_choice(c.setting), c.system_dark};
@@ -49,8 +49,9 @@ TEST(ThemeRules, DarkFrameAttributeIsTwentyFrom20H1AndNineteenBefore) {
 
 TEST(ThemeRules, StartPageCarriesTheThemeOnItsRootElementOnly) {
     const ThemeState dark{ThemeChoice::system, true};
-    EXPECT_EQ(themed_start_page("<!doctype html>\n<html lang=\"zh-CN\">\n<head>", dark),
-              "<!doctype html>\n<html data-theme=\"dark\" data-system-theme=\"dark\" lang=\"zh-CN\">\n<head>");
+    EXPECT_EQ(
+        themed_start_page("<!doctype html>\n<html lang=\"zh-CN\">\n<head>", dark),
+        "<!doctype html>\n<html data-theme=\"dark\" data-system-theme=\"dark\" lang=\"zh-CN\">\n<head>");
     EXPECT_EQ(themed_start_page("<html><body>", ThemeState{ThemeChoice::dark, false}),
               "<html data-theme=\"dark\" data-system-theme=\"light\"><body>");
     EXPECT_EQ(themed_start_page("<html><body>", ThemeState{}),
