@@ -238,7 +238,9 @@ test('window buttons and the title bar send their window messages', {skip}, asyn
     const app = await openApp();
     const {page} = app;
     try {
-        const windowMsgs = () => app.sent.map((r) => r.msg.window).filter(Boolean);
+        const allWindowMsgs = () => app.sent.map((r) => r.msg.window).filter(Boolean);
+        // The theme's message tells the window the saved choice once the settings are loaded.
+        const windowMsgs = () => allWindowMsgs().filter((w) => !w.startsWith('theme'));
         await page.click('#winMin');
         await page.click('#winMax');
         await page.mouse.move(640, 20); // empty part of the title bar
@@ -252,6 +254,7 @@ test('window buttons and the title bar send their window messages', {skip}, asyn
         // The press and double click on buttons send nothing.
         assert.deepEqual(windowMsgs(),
                          [ 'minimize', 'toggleMaximize', 'startDragging', 'toggleMaximize', 'close' ]);
+        assert.deepEqual(allWindowMsgs().filter((w) => w.startsWith('theme')), [ 'themeLight' ]);
     } finally {
         await page.close();
         await app.backend.close();
