@@ -160,37 +160,35 @@ int run_app() {
     theme.state = {theme_choice(store::load_saved_settings().theme), read_system_dark()};
     std::unique_ptr<WebViewHost> host;
     std::unique_ptr<MainWindow> window =
-        MainWindow::create(main_window_config,
-                           MainWindow::Hooks{
-                               .on_layout =
-                                   [&host](PixelRect content) {
-                                       if (host) {
-                                           host->set_bounds(content);
-                                       }
-                                   },
-                               .on_moved =
-                                   [&host] {
-                                       if (host) {
-                                           host->notify_parent_moved();
-                                       }
-                                   },
-                               .on_focus =
-                                   [&host] {
-                                       if (host) {
-                                           host->focus();
-                                       }
-                                   },
-                               .on_destroyed =
-                                   [&host] {
-                                       if (host) {
-                                           host->shut_down();
-                                       }
-                                       PostQuitMessage(0);
-                                   },
-                               .on_system_theme = [&theme] { theme.system_changed(); },
-                               .set_frame_attribute = {},
-                           },
-                           theme.state.dark());
+        MainWindow::create(main_window_config, MainWindow::Hooks{
+                                                   .on_layout =
+                                                       [&host](PixelRect content) {
+                                                           if (host) {
+                                                               host->set_bounds(content);
+                                                           }
+                                                       },
+                                                   .on_moved =
+                                                       [&host] {
+                                                           if (host) {
+                                                               host->notify_parent_moved();
+                                                           }
+                                                       },
+                                                   .on_focus =
+                                                       [&host] {
+                                                           if (host) {
+                                                               host->focus();
+                                                           }
+                                                       },
+                                                   .on_destroyed =
+                                                       [&host] {
+                                                           if (host) {
+                                                               host->shut_down();
+                                                           }
+                                                           PostQuitMessage(0);
+                                                       },
+                                                   .on_system_theme = [&theme] { theme.system_changed(); },
+                                                   .set_frame_attribute = {},
+                                               });
     if (!window) {
         fatal_exit("无法创建主窗口：" + platform::last_error_text());
     }

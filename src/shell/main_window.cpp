@@ -65,7 +65,7 @@ MainWindow::MainWindow(const WindowConfig& config, Hooks hooks) : config_(config
 
 MainWindow::~MainWindow() = default;
 
-std::unique_ptr<MainWindow> MainWindow::create(const WindowConfig& config, Hooks hooks, bool dark) {
+std::unique_ptr<MainWindow> MainWindow::create(const WindowConfig& config, Hooks hooks) {
     WNDCLASSEXW window_class{};
     window_class.cbSize = sizeof(window_class);
     window_class.style = CS_HREDRAW | CS_VREDRAW;
@@ -102,7 +102,6 @@ std::unique_ptr<MainWindow> MainWindow::create(const WindowConfig& config, Hooks
     const MARGINS shadow{1, 1, 1, 1};
     DwmExtendFrameIntoClientArea(window, &shadow);
     self->update_icons(dpi);
-    self->set_dark(dark);
     // SWP_FRAMECHANGED makes the system ask WM_NCCALCSIZE again, which removes the frame.
     SetWindowPos(window, nullptr, place.left, place.top, place.width(), place.height(),
                  SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);

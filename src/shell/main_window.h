@@ -30,9 +30,8 @@ public:
         std::function<void(HWND window, unsigned attribute, BOOL value)> set_frame_attribute;
     };
 
-    // Sized for its monitor's DPI and centred on the monitor's work area, in the theme given, not
-    // yet shown.
-    static std::unique_ptr<MainWindow> create(const WindowConfig& config, Hooks hooks, bool dark);
+    // Sized for its monitor's DPI and centred on the monitor's work area, not yet shown.
+    static std::unique_ptr<MainWindow> create(const WindowConfig& config, Hooks hooks);
     ~MainWindow();
     MainWindow(const MainWindow&) = delete;
     MainWindow& operator=(const MainWindow&) = delete;
@@ -45,7 +44,8 @@ public:
 
     void show();
 
-    // The frame's dark mode and the colour the window paints where the page has not (yet).
+    // The frame's dark mode and the colour the window paints where the page has not (yet); set it
+    // before the window is first shown, so that a dark start never flashes white.
     void set_dark(bool dark);
 
     // The page's window operations.

@@ -42,19 +42,22 @@ protected:
     void SetUp() override { require_wine(); }
 
     std::unique_ptr<MainWindow> open(bool dark) {
-        return MainWindow::create(shell::main_window_config,
-                                  MainWindow::Hooks{
-                                      .on_layout = {},
-                                      .on_moved = {},
-                                      .on_focus = {},
-                                      .on_destroyed = {},
-                                      .on_system_theme = [this] { ++theme_changes_; },
-                                      .set_frame_attribute =
-                                          [this](HWND, unsigned attribute, BOOL value) {
-                                              calls_.push_back({attribute, value});
-                                          },
-                                  },
-                                  dark);
+        auto window = MainWindow::create(shell::main_window_config,
+                                         MainWindow::Hooks{
+                                             .on_layout = {},
+                                             .on_moved = {},
+                                             .on_focus = {},
+                                             .on_destroyed = {},
+                                             .on_system_theme = [this] { ++theme_changes_; },
+                                             .set_frame_attribute =
+                                                 [this](HWND, unsigned attribute, BOOL value) {
+                                                     calls_.push_back({attribute, value});
+                                                 },
+                                         });
+        if (window) {
+            window->set_dark(dark);
+        }
+        return window;
     }
 
     std::vector<FrameCall> calls_;
