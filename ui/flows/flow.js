@@ -144,4 +144,6 @@ export const demoFlowHooks = {
     set scan(fn) { demoHooks.scan = fn;},
     get preview() { return demoForceHooks.preview;},
     set preview(fn) { demoForceHooks.preview = fn;},
+    get forceResult() { return demoForceHooks.result;},
+    set forceResult(fn) { demoForceHooks.result = fn;},
 };
