@@ -668,6 +668,8 @@ void Intake::finish() {
     }
     if (record_.items.empty()) {
         remove_record(home_, record_);
+        // No record holds anything of this operation: none is named in its answer.
+        record_.id.clear();
         step();
         return;
     }

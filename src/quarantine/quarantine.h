@@ -66,7 +66,7 @@ public:
     ItemOutcome move_key(HKEY parent, std::wstring_view leaf, std::string hive, std::string key,
                          std::string display, std::string id);
 
-    // The record's id once an item was moved; empty before.
+    // The record's id once an item was moved; empty before, and after a finish() that kept none.
     const std::string& record_id() const { return record_.id; }
 
     // Closes the record: kept when it holds anything, gone otherwise.
