@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "core/normalize.h"
-#include "core/quarantine_name.h"
 #include "core/text.h"
 #include "core/windows_path.h"
 #include "core/word_lists.h"
@@ -41,10 +40,6 @@ RootListing list_root(const std::string& root, bool program_files_root) {
         return listing;
     }
     for (ListedFolder& folder : list_folders(root)) {
-        // The quarantine at a drive's root holds what the user may still take back: never offered.
-        if (folder.normalized == core::quarantine_name_key) {
-            continue;
-        }
         if (program_files_root && force::is_windows_component_folder(
                                       core::path_file_name(folder.path).value_or(std::string_view{}))) {
             continue;

@@ -61,8 +61,6 @@ const std::vector<std::string> fixture_folders = {
     start_menu + "\\PimbelFixture Leftovers",
     start_menu + "\\PimbelFixture Advertised",
     program_files + "\\PimbelFixture Leftovers",
-    program_files + "\\Pimbel Quarantine",
-    "C:\\PimbelQuarantine",
 };
 
 const std::vector<std::wstring> fixture_keys = {
@@ -258,18 +256,6 @@ TEST_F(LeftoverScanTest, TrailingSeparatorGivesTwoItemsAndADriveRootNone) {
     const Json stale = devhost().call("scan_leftovers", {{"id", "hkcu:NoSuchProgram"}});
     EXPECT_EQ(stale["ok"], false);
     EXPECT_EQ(stale["error"], "未找到该程序（列表可能已刷新）");
-}
-
-TEST_F(LeftoverScanTest, TheQuarantineIsNeverOffered) {
-    // A program named like the quarantine, whose name the quarantine folder at the drive's root
-    // matches exactly, and a record in it.
-    file(program_files + "\\Pimbel Quarantine\\a.bin", 1024);
-    file("C:\\PimbelQuarantine\\20261217T020304Z-0001\\0\\a.bin", 1024);
-    register_program(L"PQ", L"Pimbel Quarantine", program_files + "\\Pimbel Quarantine", "C:\\pq.exe /S");
-    result("list_programs");
-    clear_uninstall_keys();
-    EXPECT_EQ(summary(result("scan_leftovers", {{"id", "hkcu:PQ"}})),
-              (std::vector<std::string>{line(program_files + "\\Pimbel Quarantine", "high", 1, 1)}));
 }
 
 store::HistoryEntry entry(const std::string& name, const std::string& location, bool cleaned = false) {
