@@ -8,6 +8,7 @@ import {initHistoryDialog} from './components/history-dialog.js';
 import {confirmDialog, initModal} from './components/modal.js';
 import {toast} from './components/toast.js';
 import {demoFlowHooks, initFlows} from './flows/flow.js';
+import {resumeRunningWork} from './flows/resumed.js';
 import {firstOfAll} from './lib/programs.js';
 import {perform, render} from './render.js';
 import {data, state} from './state.js';
@@ -105,6 +106,8 @@ async function start() {
     if (!inShell)
         return;
     await loadSettings();
+    // After a crash: what the page before this one left running, shown until it ends.
+    resumeRunningWork();
     setupWindowControls().catch((err) => toast(`窗口控制初始化失败：${errText(err)}`));
     querySystemDrive();
     if (data.programs.length > 0)

@@ -11,6 +11,7 @@
 #include "bridge/command_table.h"
 #include "bridge/dispatcher.h"
 #include "bridge/request_router.h"
+#include "bridge/work_board.h"
 #include "leftover/quarantine_commands.h"
 #include "page/content_type.h"
 #include "page/embedded_assets.h"
@@ -96,6 +97,8 @@ int run_app() {
     // Before any command can touch the quarantine: what a killed run left is finished or undone.
     leftover::quarantine_start_up();
     bridge::AppState state;
+    // What an uninstall or a cleaning leaves for the page loaded after a crash.
+    bridge::WorkBoard work;
     std::unique_ptr<WebViewHost> host;
     std::unique_ptr<MainWindow> window =
         MainWindow::create(main_window_config, MainWindow::Hooks{
@@ -130,15 +133,16 @@ int run_app() {
     }
     // Each answer goes out with the load of the page that asked, and only to that load.
     const std::unique_ptr<AnswerPump> pump =
-        AnswerPump::create([&host](std::string answer, std::uint64_t load) {
-            if (host) {
-                host->post_json(answer, load);
+        AnswerPump::create([&host, &work](std::string answer, std::uint64_t load) {
+            if (host && host->post_json(answer, load)) {
+                work.delivered(answer);
             }
         });
     if (!pump) {
         fatal_exit("无法创建应答消息窗口：" + platform::last_error_text());
     }
-    bridge::Dispatcher dispatcher(bridge::command_table(), bridge::CommandContext{state}, pump->poster());
+    bridge::Dispatcher dispatcher(bridge::command_table(), bridge::CommandContext{state, &work},
+                                  pump->poster());
 
     host = std::make_unique<WebViewHost>(
         window->handle(),
