@@ -277,7 +277,9 @@ TEST(SingleInstance, ASecondStartShowsTheResidentWindowAndEnds) {
 
     RecordingNotifyArea area;
     int opened = 0;
-    auto tray = TrayIcon::create(area, {.on_open = [&] { ++opened; }});
+    TrayIcon::Hooks hooks;
+    hooks.on_open = [&] { ++opened; };
+    auto tray = TrayIcon::create(area, std::move(hooks));
     ASSERT_TRUE(tray);
     const auto second = testing::run_process(L"\"" + testing::exe_folder() + L"\\PimbelClean.exe\"");
     EXPECT_EQ(second.exit_code, 0u);
