@@ -23,6 +23,9 @@ public:
         std::function<void()> on_focus;
         // The window is being destroyed; the page and everything on it must go now.
         std::function<void()> on_destroyed;
+        // The × or Alt+F4: answers true when it kept the program running (the window hidden);
+        // otherwise the window closes.
+        std::function<bool()> on_close;
     };
 
     // Sized for its monitor's DPI and centred on the monitor's work area, not yet shown.
@@ -38,6 +41,13 @@ public:
     PixelRect content_rect() const;
 
     void show();
+    // Out of sight and off the taskbar; the program goes on.
+    void hide();
+    // Shown again as it was (restored when minimised) and brought to the front.
+    void restore();
+    bool visible() const;
+    // Ends the window now, as the × does when nothing keeps the program running.
+    void destroy();
 
     // The page's window operations.
     void minimize();

@@ -11,7 +11,7 @@ export const inShell = Boolean(webview);
 
 const noticeListeners = [];
 const bridge =
-    inShell ? createBridge(webview, (notice) => noticeListeners.forEach((fn) => fn(notice))) : null;
+    inShell ? createBridge(webview, (notice, msg) => noticeListeners.forEach((fn) => fn(notice, msg))) : null;
 
 /** Runs `fn` with each notice the host posts ("reloaded": the page was loaded anew after a crash). */
 export function onHostNotice(fn) { noticeListeners.push(fn); }

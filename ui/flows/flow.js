@@ -20,7 +20,8 @@ import {cleanTicked, demoHooks, nothingFoundDone, skipCleaning} from './leftover
 import {finishClose, showHistory} from './result.js';
 import {standardRun} from './run.js';
 
-function newFlow(jobs, force, quiet) {
+/** A flow's state, from its confirmation on. */
+export function newFlow(jobs, force, quiet) {
     return {
         jobs,
         force,

@@ -168,6 +168,12 @@ async function forcedRun(flow) {
         failJob(flow, job, errText(err));
         return;
     }
+    reportForced(flow, job, r);
+    endRun(flow, start);
+}
+
+/** The forced removal of `job` answered `r`: its log lines, its history record, the background toast. */
+export function reportForced(flow, job, r) {
     const {lines, freedKb} = forceLogLines(r);
     for (const line of lines)
         log(flow, line.text, line.tone);
@@ -182,7 +188,6 @@ async function forcedRun(flow) {
     if (!alive(flow))
         toast(ok ? `「${job.name}」已在后台强制卸载${r.ok === false ? '（部分内容未能删除）' : ''}`
                  : `「${job.name}」强制卸载未能删除任何内容`);
-    endRun(flow, start);
 }
 
 async function forceCall(job, opts) {

@@ -14,6 +14,8 @@ export function defaultSettings() {
         quietUninstall : false,
         quarantineBeforeClean : true,
         quarantineDays : 7,
+        minimizeToTray : false,
+        autoScan : 'off',
     };
 }
 
