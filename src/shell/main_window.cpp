@@ -143,6 +143,24 @@ void MainWindow::set_dark(bool dark) {
     }
 }
 
+void MainWindow::hide() {
+    ShowWindow(window_.get(), SW_HIDE);
+}
+
+void MainWindow::restore() {
+    HWND window = window_.get();
+    ShowWindow(window, IsIconic(window) ? SW_RESTORE : SW_SHOW);
+    SetForegroundWindow(window);
+}
+
+bool MainWindow::visible() const {
+    return IsWindowVisible(window_.get()) != FALSE;
+}
+
+void MainWindow::destroy() {
+    DestroyWindow(window_.get());
+}
+
 void MainWindow::minimize() {
     ShowWindow(window_.get(), SW_MINIMIZE);
 }
@@ -279,6 +297,18 @@ LRESULT MainWindow::handle_message(UINT message, WPARAM wparam, LPARAM lparam) {
             hooks_.on_system_theme();
         }
         return DefWindowProcW(window, message, wparam, lparam);
+    case WM_CLOSE:
+        if (hooks_.on_close && hooks_.on_close()) {
+            return 0;
+        }
+        DestroyWindow(window);
+        return 0;
+    case WM_ENDSESSION:
+        // The session ends: the program ends as when its window closes, also while hidden.
+        if (wparam == TRUE) {
+            DestroyWindow(window);
+        }
+        return 0;
     case WM_DESTROY:
         if (hooks_.on_destroyed) {
             hooks_.on_destroyed();

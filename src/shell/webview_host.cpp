@@ -61,6 +61,8 @@ struct WebViewHost::State : std::enable_shared_from_this<WebViewHost::State> {
     bool announce_reload = false;
     // The load of the page now shown; raised before every navigation, reload and recreation.
     std::uint64_t page_load = 0;
+    // The page's process ended and no new load has begun: nothing posted now would reach a page.
+    bool page_gone = false;
     // The browser process of the current view, to wait for when the view is recreated.
     UINT32 browser_pid = 0;
 
@@ -96,6 +98,11 @@ struct WebViewHost::State : std::enable_shared_from_this<WebViewHost::State> {
         }
         closed = true;
         hooks.on_failure(std::move(reason));
+    }
+
+    void next_load() {
+        ++page_load;
+        page_gone = false;
     }
 
     bool busy() const { return hooks.work_running && hooks.work_running(); }
@@ -205,7 +212,7 @@ struct WebViewHost::State : std::enable_shared_from_this<WebViewHost::State> {
         if (FAILED(view->get_BrowserProcessId(&browser_pid))) {
             browser_pid = 0;
         }
-        ++page_load;
+        next_load();
         if (const HRESULT navigated = view->Navigate(platform::to_wide(page_url(start_file)).c_str());
             FAILED(navigated)) {
             fail("无法打开页面：", navigated);
@@ -304,6 +311,10 @@ struct WebViewHost::State : std::enable_shared_from_this<WebViewHost::State> {
         if (closed || FAILED(args.get_ProcessFailedKind(&kind))) {
             return;
         }
+        if (kind == ProcessFailedKind::render_process_exited ||
+            kind == ProcessFailedKind::browser_process_exited) {
+            page_gone = true;
+        }
         // Not here: recovery releases the view whose event this is, and with it this handler, which
         // must return first.
         post_ui_task([weak = weak_from_this(), kind, at = now()] {
@@ -327,7 +338,7 @@ struct WebViewHost::State : std::enable_shared_from_this<WebViewHost::State> {
             }
             // The view and its browser live on: a new page process comes with a reload.
             announce_reload = true;
-            ++page_load;
+            next_load();
             if (FAILED(view->Reload())) {
                 // The browser went too (its own report may still be on the way): start it again.
                 const UINT32 old_browser = browser_pid;
@@ -357,7 +368,7 @@ struct WebViewHost::State : std::enable_shared_from_this<WebViewHost::State> {
     // once waiting has taken too long.
     void recreate(UINT32 old_browser) {
         announce_reload = true;
-        ++page_load;
+        next_load();
         auto process = std::make_shared<platform::unique_handle>(
             old_browser != 0 ? OpenProcess(SYNCHRONIZE, FALSE, old_browser) : nullptr);
         wait_for_browser(std::move(process), GetTickCount64() + browser_exit_wait_ms);
@@ -508,7 +519,7 @@ bool WebViewHost::post_notice(const std::string& json) {
 bool WebViewHost::post_json(const std::string& json, std::uint64_t page_load) {
     // An answer to a page that has since been reloaded would resolve whichever request of the new
     // page happens to carry the same number.
-    if (state_->closed || !state_->view || page_load != state_->page_load) {
+    if (state_->closed || !state_->view || state_->page_gone || page_load != state_->page_load) {
         return false;
     }
     return SUCCEEDED(state_->view->PostWebMessageAsJson(platform::to_wide(json).c_str()));

@@ -33,6 +33,10 @@ struct Settings {
     std::uint32_t quarantineDays = 7;
     // The page's colours: "light", "dark", or "system" to follow Windows' app theme.
     std::string theme{"light"};
+    // The window's × leaves the program in the notification area instead of ending it.
+    bool minimizeToTray = false;
+    // How often leftovers are scanned in the background: "off", "weekly" or "monthly".
+    std::string autoScan{"off"};
 
     bool operator==(const Settings&) const = default;
 };

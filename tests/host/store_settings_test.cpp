@@ -38,6 +38,15 @@ TEST(SettingsReading, TableOfFiles) {
              s.quarantineDays = 30;
          })},
         {"no days", "{\"quarantineDays\": 0}", std::nullopt},
+        {"tray and a monthly scan", "{\"minimizeToTray\": true, \"autoScan\": \"monthly\"}",
+         with([](Settings& s) {
+             s.minimizeToTray = true;
+             s.autoScan = "monthly";
+         })},
+        {"weekly scan", "{\"autoScan\": \"weekly\"}", with([](Settings& s) { s.autoScan = "weekly"; })},
+        {"unknown scan period", "{\"autoScan\": \"daily\"}", std::nullopt},
+        {"scan period in capitals", "{\"autoScan\": \"Weekly\"}", std::nullopt},
+        {"text for the tray switch", "{\"minimizeToTray\": \"true\"}", std::nullopt},
         {"more than a year", "{\"quarantineDays\": 366}", std::nullopt},
         {"fraction of a day", "{\"quarantineDays\": 1.5}", std::nullopt},
         {"text for days", "{\"quarantineDays\": \"7\"}", std::nullopt},
@@ -78,7 +87,9 @@ TEST(SettingsWriting, DefaultsFileIsExactlyThirteenLines) {
               "  \"quietUninstall\": false,\n"
               "  \"quarantineBeforeClean\": true,\n"
               "  \"quarantineDays\": 7,\n"
-              "  \"theme\": \"light\"\n"
+              "  \"theme\": \"light\",\n"
+              "  \"minimizeToTray\": false,\n"
+              "  \"autoScan\": \"off\"\n"
               "}");
 }
 
@@ -104,7 +115,9 @@ TEST(SettingsWriting, IgnoreListOnePathPerLineAndRoundTrips) {
                     "  \"quietUninstall\": true,\n"
                     "  \"quarantineBeforeClean\": true,\n"
                     "  \"quarantineDays\": 7,\n"
-                    "  \"theme\": \"system\"\n"
+                    "  \"theme\": \"system\",\n"
+                    "  \"minimizeToTray\": false,\n"
+                    "  \"autoScan\": \"off\"\n"
                     "}");
     EXPECT_EQ(parse_settings(text), s);
 }

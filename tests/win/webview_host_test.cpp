@@ -635,6 +635,43 @@ TEST_F(WebViewHostTest, AnAnswerToAPageThatCrashedNeverReachesTheReloadedPage) {
     EXPECT_NE(find_prefix(log, R"(post ui {"id":12,)", crash), -1) << all;
 }
 
+TEST_F(WebViewHostTest, APageReloadedDuringAnUninstallFollowsItToItsEnd) {
+    const std::wstring done = (root_ / "uninstalled.txt").wstring();
+    const std::wstring key = std::wstring(uninstall_native) + L"\\PimbelSlowApp";
+    set_string(HKEY_CURRENT_USER, key, L"DisplayName", L"Pimbel Slow App");
+    set_string(HKEY_CURRENT_USER, key, L"UninstallString",
+               L"\"" + exe_folder() + L"\\fake_uninstaller.exe\" /slow");
+    SetEnvironmentVariableW(L"PIMBEL_FAKE_LOG", done.c_str());
+    const std::wstring event = L"PimbelSlowResume-" + std::to_wstring(GetCurrentProcessId());
+    SetEnvironmentVariableW(L"PIMBEL_FAKE_UNINSTALL_EVENT", event.c_str());
+    SetEnvironmentVariableW(L"PIMBEL_FAKE_WEBVIEW", L"slow-crash-resume");
+    register_fake_runtime();
+    const Ended run = Product(err_).finish();
+    SetEnvironmentVariableW(L"PIMBEL_FAKE_LOG", nullptr);
+    SetEnvironmentVariableW(L"PIMBEL_FAKE_UNINSTALL_EVENT", nullptr);
+    delete_key_tree(HKEY_CURRENT_USER, key);
+
+    const std::vector<std::string> log = log_lines();
+    const std::string all = joined(log);
+    EXPECT_EQ(run.exit_code, 0u) << run.err << all;
+    EXPECT_EQ(read_file(done), "/slow\n");
+    const int crash = find_prefix(log, "process failed kind=1");
+    ASSERT_NE(crash, -1) << all;
+    // The reloaded page learns what its predecessor left running, by the name the list showed.
+    const int running = find_line(
+        log,
+        R"(post ui {"id":1,"ok":true,"result":[{"work":1,"command":"run_uninstall","id":"hkcu:PimbelSlowApp","name":"Pimbel Slow App","running":true}]})",
+        crash);
+    ASSERT_NE(running, -1) << all;
+    // Its end arrives as the uninstall's own answer, to the request that waited for it.
+    const int ended = find_prefix(log, R"(post ui {"id":2,"ok":true,"result":{"exitCode":0,)", running);
+    ASSERT_NE(ended, -1) << all;
+    EXPECT_NE(log[ended].find("fake_uninstaller.exe"), std::string::npos) << all;
+    // Once delivered, the end is not offered again.
+    EXPECT_NE(find_line(log, R"(post ui {"id":3,"ok":true,"result":[]})", ended), -1) << all;
+    expect_everything_released(log);
+}
+
 TEST_F(WebViewHostTest, SearchesForTheRuntimeAgainWhenItRecreatesTheView) {
     // An update installs the next version beside the old one and removes the old one.
     const std::string next = "121.0.2277.83";

@@ -1,6 +1,7 @@
 // Message transport to the native host: numbered requests, answers matched by id. A failed
 // command rejects with the host's error text (a plain string); answers for unknown ids are dropped.
-// The host may also post a notice ({"notice": "reloaded"}) that answers no call.
+// The host may also post a notice ({"notice": "reloaded"}) that answers no call; a notice may carry
+// more fields (the groups of a scheduled leftover scan).
 
 export const WINDOW_OPS =
     [ 'minimize', 'toggleMaximize', 'close', 'startDragging', 'themeLight', 'themeDark', 'themeSystem' ];

@@ -15,6 +15,8 @@ export function defaultSettings() {
         quarantineBeforeClean : true,
         quarantineDays : 7,
         theme : 'light',
+        minimizeToTray : false,
+        autoScan : 'off',
     };
 }
 

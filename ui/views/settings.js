@@ -16,8 +16,6 @@ import {THEME_CHOICES, themeChoice} from '../lib/theme.js';
 import {onRender, perform, provide, render} from '../render.js';
 import {data, state} from '../state.js';
 
-const SOON = '<span class="chip mid">即将支持</span>';
-
 let autostart = false;
 
 let rowSerial = 0;
@@ -48,6 +46,8 @@ function themeSegments() {
 
 const QUARANTINE_DAYS = [ 1, 3, 7, 14, 30 ];
 
+const AUTO_SCAN = [ [ 'weekly', '每周一次' ], [ 'monthly', '每月一次' ], [ 'off', '关闭' ] ];
+
 const purgeButtonText = () => `立即清空隔离区（${fmtKB(quarantine.totalKb)}）`;
 
 const card = (title, rows) => `<div class="card set-card"><h2>${title}</h2>${rows.join('')}</div>`;
@@ -65,8 +65,8 @@ export function renderSettingsView() {
             [
                 row('开机自动启动', '登录 Windows 后自动启动澄岚（当前用户，无需管理员权限）',
                     `<input type="checkbox" class="switch" id="setAutostart"${autostart ? ' checked' : ''}>`),
-                row(`关闭窗口时最小化到托盘${SOON}`, '关闭主窗口后继续驻留系统托盘',
-                    '<input type="checkbox" class="switch" disabled title="即将支持">'),
+                row('关闭窗口时最小化到托盘', '关闭主窗口后继续驻留系统托盘',
+                    settingSwitch('minimizeToTray')),
                 row('界面主题', '跟随系统时会随 Windows 深浅色设置切换', themeSegments()),
             ]) +
         card('卸载行为',
@@ -82,9 +82,12 @@ export function renderSettingsView() {
              ]) +
         card('残留清理',
              [
-                 row(`定期自动扫描${SOON}`, '在后台按计划扫描残留，发现后仅在托盘提示，不自动删除',
-                     '<select class="select" disabled title="即将支持"><option>每周一次</option>' +
-                         '<option>每月一次</option><option>关闭</option></select>'),
+                 row('定期自动扫描', '在后台按计划扫描残留，发现后仅在托盘提示，不自动删除',
+                     `<select class="select" id="setAutoScan">${
+                         AUTO_SCAN
+                             .map(([ value, text ]) => `<option value="${value}"${
+                                      data.settings.autoScan === value ? ' selected' : ''}>${text}</option>`)
+                             .join('')}</select>`),
                  row('忽略列表', '被加入忽略列表的文件夹 / 注册表项不会再被扫描出来',
                      `<button class="btn" type="button" id="btnIgnore">${ignoreButtonText()}</button>`),
                  row('清理前移入隔离区（可撤销）',
@@ -405,6 +408,13 @@ function onChange(e) {
         onEndpointChange(el);
     else if (el.id === 'setQuarantineDays')
         onQuarantineDays(el);
+    else if (el.id === 'setAutoScan')
+        onAutoScan(el);
+}
+
+async function onAutoScan(select) {
+    data.settings.autoScan = AUTO_SCAN.some(([ value ]) => value === select.value) ? select.value : 'off';
+    await saveWithToasts('设置已保存', '设置保存失败：');
 }
 
 async function onQuarantineDays(select) {

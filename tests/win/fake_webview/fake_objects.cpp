@@ -334,6 +334,7 @@ void FakeWebView::raise_process_failed(ProcessFailedKind kind) {
 }
 
 HRESULT FakeWebView::PostWebMessageAsJson(LPCWSTR message) {
+    note_post(message);
     log_line(std::string("post ") + (GetCurrentThreadId() == ui_thread() ? "ui " : "other-thread ") +
              narrow(message));
     return S_OK;
