@@ -372,7 +372,7 @@ test('settings view: every label, switches and the endpoint saving, the demo ref
     ]);
     assert.equal(
         await page.$$eval('#view-settings .set-ctl :is(input, button, select):disabled', (els) => els.length),
-        3);
+        0);
     assert.deepEqual(
         await page.$$eval('#setAutoScan option', (els) => els.map((o) => [o.value, o.textContent])),
         [ [ 'weekly', '每周一次' ], [ 'monthly', '每月一次' ], [ 'off', '关闭' ] ]);

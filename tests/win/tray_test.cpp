@@ -157,6 +157,8 @@ protected:
                                  .on_moved = {},
                                  .on_focus = {},
                                  .on_destroyed = [this] { destroyed_ = true; },
+                                 .on_system_theme = {},
+                                 .set_frame_attribute = {},
                                  .on_close = [this] { return resident_ && resident_->close_requested(); }});
         ASSERT_TRUE(window_);
         resident_ = Resident::create({

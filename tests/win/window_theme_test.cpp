@@ -53,6 +53,7 @@ protected:
                                                  [this](HWND, unsigned attribute, BOOL value) {
                                                      calls_.push_back({attribute, value});
                                                  },
+                                             .on_close = {},
                                          });
         if (window) {
             window->set_dark(dark);
