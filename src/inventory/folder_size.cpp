@@ -1,5 +1,6 @@
 #include "inventory/folder_size.h"
 
+#include "core/quarantine_name.h"
 #include "core/saturating.h"
 #include "core/windows_path.h"
 #include "platform/dir_walk.h"
@@ -9,8 +10,9 @@
 namespace pimbel::inventory {
 
 std::uint64_t folder_size_bytes(std::string_view folder) {
-    // A drive root would measure the whole drive.
-    if (!core::path_has_parent(folder) || !platform::is_existing_directory(folder)) {
+    // A drive root would measure the whole drive; what the quarantine holds is no program's.
+    if (!core::path_has_parent(folder) || core::passes_through_quarantine(folder) ||
+        !platform::is_existing_directory(folder)) {
         return 0;
     }
     std::uint64_t total = 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/normalize.h"
+#include "core/quarantine_name.h"
 #include "core/text.h"
 #include "core/windows_path.h"
 #include "core/word_lists.h"
@@ -11,10 +12,13 @@
 #include "platform/file_status.h"
 #include "platform/final_path.h"
 #include "platform/wide.h"
+#include "store/config_path.h"
 
 namespace pimbel::leftover {
 
 namespace {
+
+const std::string own_data_key = core::normalize_name(store::config_folder_name);
 
 // The folders directly inside `folder`; a link counts when what it points at is a folder.
 std::vector<ListedFolder> list_folders(const std::string& folder) {
@@ -40,6 +44,12 @@ RootListing list_root(const std::string& root, bool program_files_root) {
         return listing;
     }
     for (ListedFolder& folder : list_folders(root)) {
+        // What the product keeps for itself is never another program's leftover: the quarantine,
+        // which holds what the user may still take back, and the settings, history and web view
+        // profile (a program whose name starts like ours would otherwise match them).
+        if (folder.normalized == core::quarantine_name_key || folder.normalized == own_data_key) {
+            continue;
+        }
         if (program_files_root && force::is_windows_component_folder(
                                       core::path_file_name(folder.path).value_or(std::string_view{}))) {
             continue;

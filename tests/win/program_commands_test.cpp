@@ -192,6 +192,10 @@ TEST_F(ProgramCommandsTest, ComputeSizeCountsFilesDownTo24LevelsAndNotThroughLin
 
     seed(L"Deep", {{L"InstallLocation", root + L"\\deep"}});
     seed(L"Quoted", {{L"InstallLocation", L"\"" + root + L"\\big\""}});
+    // What a quarantine holds is nobody's install folder, whatever a record claims.
+    make_dirs(root + L"\\PimbelQuarantine\\held");
+    write_file(root + L"\\PimbelQuarantine\\held\\data.bin", std::string(500, 'x'));
+    seed(L"Held", {{L"InstallLocation", root + L"\\PimbelQuarantine\\held"}});
     seed(L"DriveRoot", {{L"InstallLocation", L"C:\\"}});
     seed(L"Gone", {{L"InstallLocation", root + L"\\gone"}});
     seed(L"NoFolder", {{L"UninstallString", L"C:\\x\\u.exe"}});
@@ -199,7 +203,7 @@ TEST_F(ProgramCommandsTest, ComputeSizeCountsFilesDownTo24LevelsAndNotThroughLin
 
     EXPECT_EQ(result("compute_size", {{"id", "hkcu:Deep"}}), 300);
     EXPECT_EQ(result("compute_size", {{"id", "hkcu:Quoted"}}), 100000);
-    for (const char* id : {"hkcu:DriveRoot", "hkcu:Gone", "hkcu:NoFolder", "hkcu:Unknown"}) {
+    for (const char* id : {"hkcu:Held", "hkcu:DriveRoot", "hkcu:Gone", "hkcu:NoFolder", "hkcu:Unknown"}) {
         EXPECT_EQ(result("compute_size", {{"id", id}}), 0) << id;
     }
 }

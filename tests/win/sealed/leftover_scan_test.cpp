@@ -9,6 +9,7 @@
 
 #include "core/json.h"
 #include "platform/environment.h"
+#include "platform/file_status.h"
 #include "platform/remove_tree.h"
 #include "platform/wide.h"
 #include "store/history.h"
@@ -61,6 +62,9 @@ const std::vector<std::string> fixture_folders = {
     start_menu + "\\PimbelFixture Leftovers",
     start_menu + "\\PimbelFixture Advertised",
     program_files + "\\PimbelFixture Leftovers",
+    program_files + "\\PimbelQuar",
+    program_files + "\\PimbelUn",
+    local + "\\PimbelUninstaller\\Fixture",
 };
 
 const std::vector<std::wstring> fixture_keys = {
@@ -256,6 +260,30 @@ TEST_F(LeftoverScanTest, TrailingSeparatorGivesTwoItemsAndADriveRootNone) {
     const Json stale = devhost().call("scan_leftovers", {{"id", "hkcu:NoSuchProgram"}});
     EXPECT_EQ(stale["ok"], false);
     EXPECT_EQ(stale["error"], "未找到该程序（列表可能已刷新）");
+}
+
+TEST_F(LeftoverScanTest, WhatTheProductKeepsIsNeverOffered) {
+    // Two programs whose names begin the quarantine's and the data folder's: each name matches one
+    // of them by prefix, and only the program's own folder may come back.
+    const std::string quarantine = "C:\\PimbelQuarantine";
+    const bool made_quarantine = !platform::is_existing_directory(quarantine);
+    folder(quarantine + "\\20261217T020304Z-0001");
+    file(roaming + "\\PimbelUninstaller\\settings.json", 10);
+    folder(local + "\\PimbelUninstaller\\Fixture");
+    file(program_files + "\\PimbelQuar\\a.bin", 1024);
+    file(program_files + "\\PimbelUn\\a.bin", 1024);
+    register_program(L"PQ", L"PimbelQuar", program_files + "\\PimbelQuar", "C:\\pq.exe /S");
+    register_program(L"PU", L"PimbelUn", program_files + "\\PimbelUn", "C:\\pu.exe /S");
+    result("list_programs");
+    clear_uninstall_keys();
+
+    const Json quar = result("scan_leftovers", {{"id", "hkcu:PQ"}});
+    const Json un = result("scan_leftovers", {{"id", "hkcu:PU"}});
+    if (made_quarantine) {
+        (void)platform::RemovalTarget::open(quarantine).remove();
+    }
+    EXPECT_EQ(summary(quar), (std::vector<std::string>{line(program_files + "\\PimbelQuar", "high", 1, 1)}));
+    EXPECT_EQ(summary(un), (std::vector<std::string>{line(program_files + "\\PimbelUn", "high", 1, 1)}));
 }
 
 store::HistoryEntry entry(const std::string& name, const std::string& location, bool cleaned = false) {
