@@ -21,8 +21,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# A file of tests that hangs fails after a quarter of an hour instead of stalling the run.
-node_test() { timeout 900 node --test "$@"; }
+# A run of tests that hangs fails after half an hour instead of stalling the whole run.
+node_test() { timeout 1800 node --test "$@"; }
 
 # The page in demo mode and against the fake back end.
 demo_and_fake() {

@@ -6,15 +6,17 @@ import {sampleLeftovers, sampleStartup} from './backend/demo-data.js';
 import {demoOverrides} from './backend/demo.js';
 import {initHistoryDialog} from './components/history-dialog.js';
 import {confirmDialog, initModal} from './components/modal.js';
+import {applyTheme, initTheme, tellHost} from './components/theme.js';
 import {toast} from './components/toast.js';
 import {demoFlowHooks, initFlows} from './flows/flow.js';
+import {resumeRunningWork} from './flows/resumed.js';
 import {firstOfAll} from './lib/programs.js';
 import {perform, render} from './render.js';
 import {data, state} from './state.js';
 import {initBatch} from './views/batch.js';
 import {initDrawer, querySystemDrive, renderDrawer} from './views/drawer.js';
 import {initFrame, navigate, renderBadges, renderStatus, setupWindowControls} from './views/frame.js';
-import {adoptLeftovers, initLeftover, renderLeftoverView} from './views/leftover.js';
+import {adoptLeftovers, initLeftover, renderLeftoverView, showScheduledScan} from './views/leftover.js';
 import {adoptProgramList, initList, loadStoreApps, renderRows} from './views/list.js';
 import {initLoaders} from './views/loaders.js';
 import {initSettings, loadSettings} from './views/settings.js';
@@ -22,9 +24,17 @@ import {initStartup, renderStartupView} from './views/startup.js';
 
 // After a crash of the browser's page or browser process the host loads the page anew: whatever
 // flow was open is gone, and the user should know why.
-onHostNotice((notice) => {
-    if (notice === 'reloaded')
+onHostNotice((notice, msg) => {
+    if (notice === 'reloaded') {
         toast('界面已重新加载');
+    } else if (notice === 'leftovers') {
+        // A scheduled scan's notification was clicked: its result, in the leftover view.
+        showScheduledScan(msg?.groups);
+        navigate('leftover');
+    } else if (notice === 'scanLeftovers') {
+        navigate('leftover');
+        perform('rescan:leftover');
+    }
 });
 
 window.addEventListener('unhandledrejection', (e) => {
@@ -70,6 +80,7 @@ function publishDebugHandle() {
 }
 
 async function start() {
+    initTheme();
     initModal();
     initFrame();
     initList();
@@ -105,6 +116,10 @@ async function start() {
     if (!inShell)
         return;
     await loadSettings();
+    applyTheme();
+    tellHost();
+    // After a crash: what the page before this one left running, shown until it ends.
+    resumeRunningWork();
     setupWindowControls().catch((err) => toast(`窗口控制初始化失败：${errText(err)}`));
     querySystemDrive();
     if (data.programs.length > 0)

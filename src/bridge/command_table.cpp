@@ -210,6 +210,22 @@ const CommandTable& command_table() {
                 return leftover::clean_leftovers(
                     ids, leftover::CleanOptions{permanent.value_or(false), program.value_or("")});
             }),
+        // A page loaded anew after a crash asks what its predecessor left running, then waits for
+        // each end: the same answer the command itself gives.
+        command("running_work", Runs::inline_, no_args,
+                [](CommandContext& c) { return c.work != nullptr ? c.work->open() : core::Json::array(); }),
+        command("wait_work", Runs::pool, args(req<std::uint32_t>("work")),
+                [](CommandContext& c, std::uint32_t work) {
+                    const std::optional<Outcome> end =
+                        c.work != nullptr ? c.work->wait_end(work) : std::optional<Outcome>();
+                    if (!end) {
+                        throw core::CommandError(std::string(work_not_found_text));
+                    }
+                    if (!end->ok) {
+                        throw core::CommandError(end->error);
+                    }
+                    return end->result;
+                }),
         command("list_quarantine", Runs::pool, no_args,
                 [](CommandContext&) { return leftover::list_quarantine(); }),
         command("restore_quarantine", Runs::pool, args(req<std::string>("id")),

@@ -1,5 +1,7 @@
 #include "bridge/dispatcher.h"
 
+#include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <utility>
 
@@ -52,17 +54,46 @@ void Dispatcher::dispatch(const core::Json& id, std::string_view command, const 
         std::lock_guard lock(running_mutex_);
         ++running_[std::string(row.name)];
     }
+    const std::optional<std::uint64_t> work = begin_work(row.name, arguments);
     pool_.run_blocking(
         row.name, [this, call = std::move(call)]() mutable { return call(context_); },
-        [this, id, name = std::string(row.name), respond = std::move(respond)](Outcome outcome) {
+        [this, id, work, name = std::string(row.name), respond = std::move(respond)](Outcome outcome) {
             {
                 std::lock_guard lock(running_mutex_);
                 if (auto left = running_.find(name); left != running_.end() && --left->second == 0) {
                     running_.erase(left);
                 }
             }
+            if (work) {
+                // Kept before it is answered, so a page loaded anew meanwhile still finds its end.
+                context_.work->finish(*work, outcome);
+            }
             respond(answer_message(id, outcome));
         });
+}
+
+std::optional<std::uint64_t> Dispatcher::begin_work(std::string_view command, const core::Json& arguments) {
+    if (context_.work == nullptr || !WorkBoard::tracked(command)) {
+        return std::nullopt;
+    }
+    const auto text = [&](std::string_view key) {
+        const auto found = arguments.find(std::string(key));
+        return found != arguments.end() && found->is_string() ? found->get<std::string>() : std::string();
+    };
+    // The program's name as listed, so the page can name it without its list; a cleaning names
+    // its program itself.
+    const std::string program_id = text("id");
+    std::string name = text("program");
+    if (!program_id.empty()) {
+        try {
+            if (const auto record = context_.state.copy_program(program_id)) {
+                name = record->name;
+            }
+        } catch (...) {
+            // A poisoned cache: the command itself reports it.
+        }
+    }
+    return context_.work->begin(std::string(command), program_id, std::move(name));
 }
 
 int Dispatcher::running(std::string_view command) const {

@@ -4,9 +4,11 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -39,6 +41,9 @@ public:
     bool wait_idle(std::chrono::milliseconds timeout);
 
 private:
+    // Notes a call that must outlive its page on the context's board; its number, or none.
+    std::optional<std::uint64_t> begin_work(std::string_view command, const core::Json& arguments);
+
     CommandTable table_;
     std::map<std::string_view, const CommandRow*, std::less<>> rows_;
     CommandContext context_;

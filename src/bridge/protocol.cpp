@@ -21,6 +21,15 @@ std::optional<WindowOp> window_op(std::string_view name) {
     if (name == "startDragging") {
         return WindowOp::start_dragging;
     }
+    if (name == "themeLight") {
+        return WindowOp::theme_light;
+    }
+    if (name == "themeDark") {
+        return WindowOp::theme_dark;
+    }
+    if (name == "themeSystem") {
+        return WindowOp::theme_system;
+    }
     return std::nullopt;
 }
 

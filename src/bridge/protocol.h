@@ -15,7 +15,16 @@ namespace pimbel::bridge {
 // Longer messages are refused unread; the largest real request is a few kilobytes.
 inline constexpr std::size_t max_message_bytes = 4u << 20;
 
-enum class WindowOp { minimize, toggle_maximize, close, start_dragging };
+// The theme operations pass the user's theme choice to the window (title bar and background).
+enum class WindowOp {
+    minimize,
+    toggle_maximize,
+    close,
+    start_dragging,
+    theme_light,
+    theme_dark,
+    theme_system
+};
 
 struct CommandRequest {
     core::Json id;

@@ -30,6 +30,7 @@ core::Json to_json(const ForceResult& result) {
     j["notes"] = result.notes;
     j["quarantineId"] = result.quarantineId;
     j["permanentOnly"] = result.permanentOnly;
+    j["permanentItems"] = result.permanentItems;
     return j;
 }
 

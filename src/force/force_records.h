@@ -32,8 +32,11 @@ struct ForceResult {
     std::string registryError;
     std::uint64_t freedKb = 0;
     std::vector<std::string> notes;
-    std::string quarantineId;   // the quarantine record holding what was taken; empty when deleted for good
-    bool permanentOnly = false; // the folder is untouched: it can only be deleted for good
+    std::string quarantineId; // the quarantine record holding what was taken; empty when deleted for good
+    // Nothing was touched: these parts (the folder, the Uninstall key as displayed) can only be
+    // deleted for good, which the user must ask for.
+    bool permanentOnly = false;
+    std::vector<std::string> permanentItems;
 };
 
 core::Json to_json(const ForcePreview& preview);

@@ -55,6 +55,34 @@ std::string hive_name(inventory::RootKey root) {
     return root == inventory::RootKey::local_machine ? "HKEY_LOCAL_MACHINE" : "HKEY_CURRENT_USER";
 }
 
+// The parts of the plan that could only be deleted for good, as the answer names them.
+std::vector<std::string> parts_without_place(const ForcePlan& plan, const Disposal& disposal) {
+    std::vector<std::string> parts;
+    if (plan.folder && disposal.folder_has_place && !disposal.folder_has_place(*plan.folder)) {
+        parts.push_back(*plan.folder);
+    }
+    if (plan.registry && disposal.key_has_place && !disposal.key_has_place()) {
+        parts.push_back(inventory::uninstall_key_display(plan.registry->tag, plan.registry->subkey));
+    }
+    return parts;
+}
+
+// The answer of a removal stopped before its first step: what it would take, and which parts only
+// a deletion for good could take.
+ForceResult untouched(const ForcePlan& plan, std::vector<std::string> permanent) {
+    ForceResult result;
+    if (plan.folder) {
+        result.dir = *plan.folder;
+    }
+    if (plan.registry) {
+        result.registryKey = inventory::uninstall_key_display(plan.registry->tag, plan.registry->subkey);
+    }
+    result.notes = plan.notes;
+    result.permanentOnly = true;
+    result.permanentItems = std::move(permanent);
+    return result;
+}
+
 } // namespace
 
 FolderDeletion delete_install_folder(std::string_view folder) {
@@ -149,6 +177,9 @@ ForceResult force_uninstall(const inventory::InstalledProgram& program,
     }
     const ForcePlan& plan = outcome.plan;
     ForceResult result;
+    if (const std::vector<std::string> permanent = parts_without_place(plan, disposal); !permanent.empty()) {
+        return untouched(plan, permanent);
+    }
     if (killProcesses && plan.folder) {
         KillOutcome killed = kill_processes_in(*plan.folder);
         result.killed = std::move(killed.killed);
@@ -163,11 +194,18 @@ ForceResult force_uninstall(const inventory::InstalledProgram& program,
         result.dirRemoved = folder.removed;
         result.dirError = folder.error;
         result.freedKb = folder.freedKb;
-        result.permanentOnly = folder.permanentOnly;
+        if (folder.permanentOnly) {
+            // Its place went away since the question above: the entry stays with the folder, so
+            // that a second removal, deleting for good, finds the program whole.
+            result.permanentOnly = true;
+            result.permanentItems.push_back(*plan.folder);
+        }
     }
-    // The key goes even when the folder survived: the entry is broken either way.
     if (plan.registry) {
         result.registryKey = inventory::uninstall_key_display(plan.registry->tag, plan.registry->subkey);
+    }
+    // The key goes even when the folder survived: the entry is broken either way.
+    if (plan.registry && !result.permanentOnly) {
         const KeyDeletion key = delete_uninstall_key(plan.registry->tag, plan.registry->subkey, disposal.key);
         result.registryRemoved = key.removed;
         result.registryError = key.error;

@@ -28,10 +28,14 @@ using KeyRemover = std::function<std::uint32_t(HKEY uninstall, const std::wstrin
                                                std::string_view hive, std::string_view path)>;
 
 // How the folder and the entry leave the machine: deleted for good where a part is empty, or moved
-// aside by the caller's functions.
+// aside by the caller's functions. Before anything is touched, `folder_has_place` and `key_has_place`
+// (where given) say whether each part can be moved aside; a part that cannot stops the whole removal
+// untouched, so the user decides whether it goes for good.
 struct Disposal {
     std::function<FolderDeletion(std::string_view folder)> folder;
     KeyRemover key;
+    std::function<bool(std::string_view folder)> folder_has_place;
+    std::function<bool()> key_has_place;
 };
 
 struct KeyDeletion {
@@ -51,7 +55,9 @@ KeyDeletion delete_uninstall_key(std::string_view tag, std::string_view subkey,
 ForcePreview preview_force_uninstall(const inventory::InstalledProgram& program,
                                      const std::vector<inventory::InstalledProgram>& all);
 
-// Throws CommandError with the refusal when no plan can be made; nothing is touched then.
+// Throws CommandError with the refusal when no plan can be made; nothing is touched then. A part the
+// disposal has no place for answers `permanentOnly` with those parts in `permanentItems`, and
+// nothing is touched either: no process ended, no file or key moved.
 ForceResult force_uninstall(const inventory::InstalledProgram& program,
                             const std::vector<inventory::InstalledProgram>& all, bool killProcesses,
                             bool deleteDirectory, bool deleteRegistry, const Disposal& disposal = {});

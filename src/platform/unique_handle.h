@@ -81,6 +81,7 @@ using find_handle_traits = invalid_handle_traits<&FindClose>;
 
 using hmodule_traits = null_handle_traits<HMODULE, &FreeLibrary>;
 using hicon_traits = null_handle_traits<HICON, &DestroyIcon>;
+using hmenu_traits = null_handle_traits<HMENU, &DestroyMenu>;
 
 // Windows are destroyed by the thread that created them.
 using hwnd_traits = null_handle_traits<HWND, &DestroyWindow>;
@@ -91,6 +92,7 @@ using unique_file = unique_any<handle_invalid_traits>;
 using unique_find_handle = unique_any<find_handle_traits>;
 using unique_hmodule = unique_any<hmodule_traits>;
 using unique_hicon = unique_any<hicon_traits>;
+using unique_hmenu = unique_any<hmenu_traits>;
 using unique_hwnd = unique_any<hwnd_traits>;
 
 } // namespace pimbel::platform

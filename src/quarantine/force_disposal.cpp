@@ -52,6 +52,8 @@ force::Disposal force_disposal(Intake& intake) {
         }
         return moved.code != 0 ? moved.code : static_cast<std::uint32_t>(ERROR_NOT_SAME_DEVICE);
     };
+    disposal.folder_has_place = [](std::string_view folder) { return has_place_for(folder); };
+    disposal.key_has_place = [] { return has_home(); };
     return disposal;
 }
 

@@ -8,7 +8,8 @@
 namespace pimbel::quarantine {
 
 // The folder is moved in up to three rounds (files held open can stop a rename), with the pauses of
-// the deletion; a volume without a quarantine leaves it untouched for the user to decide.
+// the deletion. A part whose volume has no quarantine is known before anything is touched, and the
+// removal is left to the user's decision.
 force::Disposal force_disposal(Intake& intake);
 
 } // namespace pimbel::quarantine

@@ -74,6 +74,7 @@ core::Json to_json(const KeySnapshot& key) {
     core::Json json = core::Json::object();
     json["name"] = name_hex(key.name);
     json["link"] = key.link;
+    json["time"] = key.write_time;
     json["values"] = core::Json::array();
     for (const ValueSnapshot& value : key.values) {
         json["values"].push_back({{"name", name_hex(value.name)},
@@ -100,6 +101,13 @@ std::optional<KeySnapshot> key_from_json(const core::Json& json) {
     }
     key.name = *name;
     key.link = *link;
+    // Trees written before the time was kept have none: it stays unknown.
+    if (json.contains("time")) {
+        if (!json["time"].is_number_unsigned()) {
+            return std::nullopt;
+        }
+        key.write_time = json["time"].get<std::uint64_t>();
+    }
     for (const core::Json& entry : json["values"]) {
         if (!entry.is_object() || !entry.contains("name") || !entry.contains("type") ||
             !entry.contains("data") || !entry["type"].is_number_unsigned()) {

@@ -26,6 +26,7 @@ struct KeySnapshot {
     bool link = false; // a registry link: its values say where it leads; it has no subkeys of its own
     std::vector<ValueSnapshot> values;
     std::vector<KeySnapshot> subkeys;
+    std::uint64_t write_time = 0; // the key's last-write time (FILETIME); 0 when not known
     bool operator==(const KeySnapshot&) const = default;
 };
 

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/key_write_time.h"
 #include "platform/registry.h"
 #include "platform/registry_links.h"
 
@@ -40,11 +41,22 @@ platform::Result<void> write_values(HKEY key, const KeySnapshot& content, bool m
     return {};
 }
 
+// Last, once nothing more is written in or below the key. Where the system cannot set it, the key
+// keeps the time of its restoring: everything else of it is back all the same.
+void put_back_write_time(HKEY key, const KeySnapshot& snapshot) {
+    if (snapshot.write_time != 0) {
+        (void)platform::set_key_write_time(key, snapshot.write_time);
+    }
+}
+
 } // namespace
 
 namespace {
 
 platform::Result<void> capture_into(HKEY key, KeySnapshot& snapshot) {
+    if (const auto time = platform::key_write_time(key)) {
+        snapshot.write_time = *time;
+    }
     const std::vector<std::wstring> value_names = platform::enum_value_names(key);
     const std::vector<platform::NamedValue> values = platform::enum_values(key, max_value_name);
     if (values.size() != value_names.size()) {
@@ -102,6 +114,7 @@ platform::Result<void> write_key_content(HKEY key, const KeySnapshot& content, b
             return written;
         }
     }
+    put_back_write_time(key, content);
     return {};
 }
 
@@ -135,7 +148,11 @@ platform::Result<void> write_key(HKEY parent, const KeySnapshot& key, bool merge
     }
     if (key.link) {
         // A link's own values, the target among them; it has nothing below it of its own.
-        return write_values(created.get(), key, false);
+        if (auto written = write_values(created.get(), key, false); !written) {
+            return written;
+        }
+        put_back_write_time(created.get(), key);
+        return {};
     }
     return write_key_content(created.get(), key, merge);
 }

@@ -467,6 +467,15 @@ std::vector<Record> read_all(const std::wstring& home) {
 
 } // namespace
 
+bool has_home() {
+    return home_folder().ok();
+}
+
+bool has_place_for(std::string_view path) {
+    const auto root = volume_root_of(platform::to_wide(path));
+    return root && open_quarantine_folder(*root).ok() && has_home();
+}
+
 Intake::Intake(RecordKind kind, std::string program, StepSeam seam)
     : lock_(quarantine_lock), seam_(std::move(seam)) {
     record_.kind = kind;
@@ -659,6 +668,8 @@ void Intake::finish() {
     }
     if (record_.items.empty()) {
         remove_record(home_, record_);
+        // No record holds anything of this operation: none is named in its answer.
+        record_.id.clear();
         step();
         return;
     }

@@ -39,6 +39,13 @@ struct ItemOutcome {
 // Text for an item whose volume has no place for a quarantine.
 extern const std::string no_place_text;
 
+// Whether the volume holding `path` has a quarantine to take it (made when missing) and the records
+// have their home: asked before a step that must not be left half done.
+bool has_place_for(std::string_view path);
+
+// Whether the records, and registry trees moved aside, have their home.
+bool has_home();
+
 // One cleaning or forced removal being moved into one record; holds the quarantine's lock for its
 // whole life. The record appears with its first moved item and is closed by finish() (or the
 // destructor).
@@ -59,7 +66,7 @@ public:
     ItemOutcome move_key(HKEY parent, std::wstring_view leaf, std::string hive, std::string key,
                          std::string display, std::string id);
 
-    // The record's id once an item was moved; empty before.
+    // The record's id once an item was moved; empty before, and after a finish() that kept none.
     const std::string& record_id() const { return record_.id; }
 
     // Closes the record: kept when it holds anything, gone otherwise.

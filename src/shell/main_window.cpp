@@ -3,7 +3,11 @@
 #include <dwmapi.h>
 #include <windowsx.h>
 
+#include <string_view>
+
 #include "platform/wide.h"
+#include "shell/system_theme.h"
+#include "shell/theme_rules.h"
 
 namespace pimbel::shell {
 
@@ -69,7 +73,7 @@ std::unique_ptr<MainWindow> MainWindow::create(const WindowConfig& config, Hooks
     window_class.hInstance = instance();
     window_class.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     window_class.hIcon = LoadIconW(instance(), MAKEINTRESOURCEW(app_icon_id));
-    // White like the page's own background, so resizing never flashes another colour.
+    // The theme's own brush replaces it before the window is first shown (set_dark).
     window_class.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
     window_class.lpszClassName = class_name;
     if (RegisterClassExW(&window_class) == 0 && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) {
@@ -118,6 +122,43 @@ void MainWindow::show() {
     ShowWindow(window_.get(), SW_SHOWNORMAL);
     UpdateWindow(window_.get());
     SetForegroundWindow(window_.get());
+}
+
+void MainWindow::set_dark(bool dark) {
+    HWND window = window_.get();
+    const BOOL value = dark ? TRUE : FALSE;
+    const unsigned attribute = immersive_dark_mode_attribute(windows_build());
+    if (hooks_.set_frame_attribute) {
+        hooks_.set_frame_attribute(window, attribute, value);
+    } else {
+        DwmSetWindowAttribute(window, attribute, &value, sizeof(value));
+    }
+    // Like the page's own background, so resizing and the first paint never flash another colour.
+    const Rgb color = page_background(dark);
+    platform::unique_gdi_object brush(CreateSolidBrush(RGB(color.red, color.green, color.blue)));
+    if (brush) {
+        SetClassLongPtrW(window, GCLP_HBRBACKGROUND, reinterpret_cast<LONG_PTR>(brush.get()));
+        background_ = std::move(brush);
+        InvalidateRect(window, nullptr, TRUE);
+    }
+}
+
+void MainWindow::hide() {
+    ShowWindow(window_.get(), SW_HIDE);
+}
+
+void MainWindow::restore() {
+    HWND window = window_.get();
+    ShowWindow(window, IsIconic(window) ? SW_RESTORE : SW_SHOW);
+    SetForegroundWindow(window);
+}
+
+bool MainWindow::visible() const {
+    return IsWindowVisible(window_.get()) != FALSE;
+}
+
+void MainWindow::destroy() {
+    DestroyWindow(window_.get());
 }
 
 void MainWindow::minimize() {
@@ -247,6 +288,25 @@ LRESULT MainWindow::handle_message(UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_SETFOCUS:
         if (hooks_.on_focus) {
             hooks_.on_focus();
+        }
+        return 0;
+    case WM_SETTINGCHANGE:
+        if (lparam != 0 &&
+            std::wstring_view(reinterpret_cast<const wchar_t*>(lparam)) == L"ImmersiveColorSet" &&
+            hooks_.on_system_theme) {
+            hooks_.on_system_theme();
+        }
+        return DefWindowProcW(window, message, wparam, lparam);
+    case WM_CLOSE:
+        if (hooks_.on_close && hooks_.on_close()) {
+            return 0;
+        }
+        DestroyWindow(window);
+        return 0;
+    case WM_ENDSESSION:
+        // The session ends: the program ends as when its window closes, also while hidden.
+        if (wparam == TRUE) {
+            DestroyWindow(window);
         }
         return 0;
     case WM_DESTROY:

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 
+#include "platform/gdi.h"
 #include "platform/unique_handle.h"
 #include "shell/window_config.h"
 #include "shell/window_geometry.h"
@@ -23,6 +24,13 @@ public:
         std::function<void()> on_focus;
         // The window is being destroyed; the page and everything on it must go now.
         std::function<void()> on_destroyed;
+        // Windows' app theme may have changed (WM_SETTINGCHANGE for "ImmersiveColorSet").
+        std::function<void()> on_system_theme;
+        // Sets a desktop window manager attribute of the frame; DwmSetWindowAttribute when not set.
+        std::function<void(HWND window, unsigned attribute, BOOL value)> set_frame_attribute;
+        // The × or Alt+F4: answers true when it kept the program running (the window hidden);
+        // otherwise the window closes.
+        std::function<bool()> on_close;
     };
 
     // Sized for its monitor's DPI and centred on the monitor's work area, not yet shown.
@@ -38,6 +46,17 @@ public:
     PixelRect content_rect() const;
 
     void show();
+    // Out of sight and off the taskbar; the program goes on.
+    void hide();
+    // Shown again as it was (restored when minimised) and brought to the front.
+    void restore();
+    bool visible() const;
+    // Ends the window now, as the × does when nothing keeps the program running.
+    void destroy();
+
+    // The frame's dark mode and the colour the window paints where the page has not (yet); set it
+    // before the window is first shown, so that a dark start never flashes white.
+    void set_dark(bool dark);
 
     // The page's window operations.
     void minimize();
@@ -58,6 +77,7 @@ private:
     // The icons outlive the window that shows them.
     platform::unique_hicon big_icon_;
     platform::unique_hicon small_icon_;
+    platform::unique_gdi_object background_;
     platform::unique_hwnd window_;
 };
 

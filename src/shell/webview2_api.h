@@ -148,6 +148,21 @@ struct ICoreWebView2Controller : IUnknown {
     virtual HRESULT STDMETHODCALLTYPE get_CoreWebView2(ICoreWebView2** view) = 0;
 };
 
+// COREWEBVIEW2_COLOR, passed by value.
+struct WebViewColor {
+    BYTE alpha;
+    BYTE red;
+    BYTE green;
+    BYTE blue;
+};
+
+// What the view shows before and behind the page; runtimes before it leave the view white.
+struct ICoreWebView2Controller2 : ICoreWebView2Controller {
+    static constexpr IID iid{0xc979903e, 0xd4ca, 0x4228, {0x92, 0xeb, 0x47, 0xee, 0x3f, 0xa9, 0x6e, 0xab}};
+    PIMBEL_WV2_UNCALLED(get_DefaultBackgroundColor)
+    virtual HRESULT STDMETHODCALLTYPE put_DefaultBackgroundColor(WebViewColor color) = 0;
+};
+
 struct ICoreWebView2 : IUnknown {
     static constexpr IID iid{0x76eceacb, 0x0462, 0x4d94, {0xac, 0x83, 0x42, 0x3a, 0x67, 0x93, 0x77, 0x5e}};
     virtual HRESULT STDMETHODCALLTYPE get_Settings(ICoreWebView2Settings** settings) = 0;

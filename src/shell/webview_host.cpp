@@ -54,12 +54,15 @@ struct WebViewHost::State : std::enable_shared_from_this<WebViewHost::State> {
     std::string start_file;
     std::wstring user_data_folder;
     std::optional<PixelRect> bounds;
+    std::optional<Rgb> background;
     bool closed = false;
     bool creation_retried = false;
     RecoveryPolicy recovery;
     bool announce_reload = false;
     // The load of the page now shown; raised before every navigation, reload and recreation.
     std::uint64_t page_load = 0;
+    // The page's process ended and no new load has begun: nothing posted now would reach a page.
+    bool page_gone = false;
     // The browser process of the current view, to wait for when the view is recreated.
     UINT32 browser_pid = 0;
 
@@ -97,6 +100,11 @@ struct WebViewHost::State : std::enable_shared_from_this<WebViewHost::State> {
         hooks.on_failure(std::move(reason));
     }
 
+    void next_load() {
+        ++page_load;
+        page_gone = false;
+    }
+
     bool busy() const { return hooks.work_running && hooks.work_running(); }
 
     std::uint64_t now() const { return hooks.clock ? hooks.clock() : GetTickCount64(); }
@@ -104,6 +112,17 @@ struct WebViewHost::State : std::enable_shared_from_this<WebViewHost::State> {
     void apply_bounds() {
         if (controller && bounds) {
             controller->put_Bounds(RECT{bounds->left, bounds->top, bounds->right, bounds->bottom});
+        }
+    }
+
+    void apply_background() {
+        if (!controller || !background) {
+            return;
+        }
+        // A runtime too old for it keeps its white: the page paints its own colour soon after.
+        if (const auto controller2 = controller.query<ICoreWebView2Controller2>()) {
+            controller2->put_DefaultBackgroundColor(
+                WebViewColor{255, background->red, background->green, background->blue});
         }
     }
 
@@ -174,6 +193,8 @@ struct WebViewHost::State : std::enable_shared_from_this<WebViewHost::State> {
             return;
         }
         controller = com_ptr<ICoreWebView2Controller>::share(created);
+        // Before anything is shown: a dark start must not flash white.
+        apply_background();
         if (const HRESULT got = controller->get_CoreWebView2(view.put()); FAILED(got) || !view) {
             fail("无法取得网页视图：", FAILED(got) ? got : E_POINTER);
             return;
@@ -191,7 +212,7 @@ struct WebViewHost::State : std::enable_shared_from_this<WebViewHost::State> {
         if (FAILED(view->get_BrowserProcessId(&browser_pid))) {
             browser_pid = 0;
         }
-        ++page_load;
+        next_load();
         if (const HRESULT navigated = view->Navigate(platform::to_wide(page_url(start_file)).c_str());
             FAILED(navigated)) {
             fail("无法打开页面：", navigated);
@@ -290,6 +311,10 @@ struct WebViewHost::State : std::enable_shared_from_this<WebViewHost::State> {
         if (closed || FAILED(args.get_ProcessFailedKind(&kind))) {
             return;
         }
+        if (kind == ProcessFailedKind::render_process_exited ||
+            kind == ProcessFailedKind::browser_process_exited) {
+            page_gone = true;
+        }
         // Not here: recovery releases the view whose event this is, and with it this handler, which
         // must return first.
         post_ui_task([weak = weak_from_this(), kind, at = now()] {
@@ -313,7 +338,7 @@ struct WebViewHost::State : std::enable_shared_from_this<WebViewHost::State> {
             }
             // The view and its browser live on: a new page process comes with a reload.
             announce_reload = true;
-            ++page_load;
+            next_load();
             if (FAILED(view->Reload())) {
                 // The browser went too (its own report may still be on the way): start it again.
                 const UINT32 old_browser = browser_pid;
@@ -343,7 +368,7 @@ struct WebViewHost::State : std::enable_shared_from_this<WebViewHost::State> {
     // once waiting has taken too long.
     void recreate(UINT32 old_browser) {
         announce_reload = true;
-        ++page_load;
+        next_load();
         auto process = std::make_shared<platform::unique_handle>(
             old_browser != 0 ? OpenProcess(SYNCHRONIZE, FALSE, old_browser) : nullptr);
         wait_for_browser(std::move(process), GetTickCount64() + browser_exit_wait_ms);
@@ -479,10 +504,22 @@ void WebViewHost::focus() {
     }
 }
 
+void WebViewHost::set_background(Rgb color) {
+    state_->background = color;
+    state_->apply_background();
+}
+
+bool WebViewHost::post_notice(const std::string& json) {
+    if (state_->closed || !state_->view) {
+        return false;
+    }
+    return SUCCEEDED(state_->view->PostWebMessageAsJson(platform::to_wide(json).c_str()));
+}
+
 bool WebViewHost::post_json(const std::string& json, std::uint64_t page_load) {
     // An answer to a page that has since been reloaded would resolve whichever request of the new
     // page happens to carry the same number.
-    if (state_->closed || !state_->view || page_load != state_->page_load) {
+    if (state_->closed || !state_->view || state_->page_gone || page_load != state_->page_load) {
         return false;
     }
     return SUCCEEDED(state_->view->PostWebMessageAsJson(platform::to_wide(json).c_str()));

@@ -17,6 +17,7 @@
 #include "page/web_resource.h"
 #include "platform/result.h"
 #include "shell/runtime_locator.h"
+#include "shell/theme_rules.h"
 #include "shell/window_geometry.h"
 
 namespace pimbel::shell {
@@ -50,6 +51,14 @@ public:
     void set_bounds(PixelRect bounds);
     void notify_parent_moved();
     void focus();
+
+    // The colour the view shows before the page paints; applied now, or as soon as the controller
+    // exists (before the page is navigated to).
+    void set_background(Rgb color);
+
+    // Posts a notice that answers no request to whichever load of the page is shown; false when
+    // there is no view.
+    bool post_notice(const std::string& json);
 
     // Posts one answer to the page if it is still the load that asked (`page_load`); false when it
     // is not, or when there is no view (yet or any more).

@@ -35,6 +35,27 @@ std::optional<std::uint32_t> json_days(const core::Json& value) {
     return static_cast<std::uint32_t>(days);
 }
 
+// One of the three themes the page offers.
+std::optional<std::string> json_theme(const core::Json& value) {
+    if (!value.is_string()) {
+        return std::nullopt;
+    }
+    std::string theme = value.get<std::string>();
+    if (theme != "light" && theme != "dark" && theme != "system") {
+        return std::nullopt;
+    }
+    return theme;
+}
+
+// One of the scan periods the page offers.
+std::optional<std::string> json_scan_period(const core::Json& value) {
+    auto text = core::json_string(value);
+    if (!text || (*text != "off" && *text != "weekly" && *text != "monthly")) {
+        return std::nullopt;
+    }
+    return text;
+}
+
 } // namespace
 
 std::optional<Settings> settings_from_json(const core::Json& value) {
@@ -52,7 +73,10 @@ std::optional<Settings> settings_from_json(const core::Json& value) {
         read_field(value, "ignoreList", settings.ignoreList, core::json_string_list) &&
         read_field(value, "quietUninstall", settings.quietUninstall, core::json_bool) &&
         read_field(value, "quarantineBeforeClean", settings.quarantineBeforeClean, core::json_bool) &&
-        read_field(value, "quarantineDays", settings.quarantineDays, json_days);
+        read_field(value, "quarantineDays", settings.quarantineDays, json_days) &&
+        read_field(value, "theme", settings.theme, json_theme) &&
+        read_field(value, "minimizeToTray", settings.minimizeToTray, core::json_bool) &&
+        read_field(value, "autoScan", settings.autoScan, json_scan_period);
     if (!ok) {
         return std::nullopt;
     }
@@ -82,6 +106,9 @@ core::Json to_json(const Settings& settings) {
     object["quietUninstall"] = settings.quietUninstall;
     object["quarantineBeforeClean"] = settings.quarantineBeforeClean;
     object["quarantineDays"] = settings.quarantineDays;
+    object["theme"] = settings.theme;
+    object["minimizeToTray"] = settings.minimizeToTray;
+    object["autoScan"] = settings.autoScan;
     return object;
 }
 

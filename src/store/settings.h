@@ -31,6 +31,12 @@ struct Settings {
     bool quarantineBeforeClean = true;
     // Whole days a quarantine record is kept before it is deleted for good (1 to 365).
     std::uint32_t quarantineDays = 7;
+    // The page's colours: "light", "dark", or "system" to follow Windows' app theme.
+    std::string theme{"light"};
+    // The window's × leaves the program in the notification area instead of ending it.
+    bool minimizeToTray = false;
+    // How often leftovers are scanned in the background: "off", "weekly" or "monthly".
+    std::string autoScan{"off"};
 
     bool operator==(const Settings&) const = default;
 };

@@ -1,12 +1,22 @@
 // The page for people without a mouse or with a screen reader (demo mode): axe-core's WCAG 2.1 A
-// and AA rules over every view and dialog, the keyboard-only journey, the list keys, Escape and
-// focus return, the Tab order, and the focus rings (screenshots under build/screenshots/).
+// and AA rules and the contrast of every visible text over every view and dialog, in both themes, the
+// keyboard-only journey, the list keys, Escape and focus return, the Tab order, and the focus rings
+// (screenshots under build/screenshots/).
 
 import assert from 'node:assert/strict';
 import {mkdir} from 'node:fs/promises';
 import {after, before, test} from 'node:test';
 
-import {axeViolations, holdDemoScan, releaseDemoScan, SHOT_DIR, startDemo, waitToast} from './harness.mjs';
+import {
+    axeViolations,
+    chooseTheme,
+    contrastFailures,
+    holdDemoScan,
+    releaseDemoScan,
+    SHOT_DIR,
+    startDemo,
+    waitToast
+} from './harness.mjs';
 
 let demo;
 before(async () => { demo = await startDemo(); });
@@ -33,83 +43,114 @@ const countMouse = (page) => page.evaluate(() => {
         window.addEventListener(type, () => window.__mouse++, true);
 });
 
-test('axe finds no WCAG 2.1 A or AA violation in any view or dialog', async () => {
-    const {page, problems} = await demo.open();
-    const found = [];
-    const audit = async (where) => {
-        for (const v of await axeViolations(page))
-            found.push(`${where}: ${v}`);
-    };
-    const closeDialog = () => page.keyboard.press('Escape');
+for (const theme of ['light', 'dark'])
+    test(`axe and the contrast check find no WCAG 2.1 A or AA violation in any view or dialog (${theme})`,
+         async () => {
+             const {page, problems} = await demo.open();
+             await chooseTheme(page, theme);
+             assert.equal(await page.evaluate(() => document.documentElement.dataset.theme), theme);
+             const found = [];
+             const audit = async (where) => {
+                 for (const v of await axeViolations(page))
+                     found.push(`${where}: ${v}`);
+                 for (const v of await contrastFailures(page))
+                     found.push(`${where}: contrast ${v}`);
+             };
+             const closeDialog = () => page.keyboard.press('Escape');
 
-    await audit('list');
-    await page.click('#btnBatch');
-    await page.click('#rows .row:nth-child(2)');
-    await audit('list in batch mode');
-    await page.click('#btnBatch');
-    for (const view of ['startup', 'leftover', 'settings']) {
-        await page.click(`.nav-btn[data-view="${view}"]`);
-        await audit(`${view} view`);
-    }
+             await audit('list');
+             await page.hover('#rows .row:nth-child(3)');
+             await audit('list, a row under the pointer');
+             await page.click('#btnBatch');
+             await page.click('#rows .row:nth-child(2)');
+             await audit('list in batch mode');
+             await page.click('#btnBatch');
+             for (const view of ['startup', 'leftover', 'settings']) {
+                 await page.click(`.nav-btn[data-view="${view}"]`);
+                 await audit(`${view} view`);
+             }
+             await page.click('.nav-btn[data-view="leftover"]');
+             await page.click('.lo-grp:nth-child(3) .lo-ghead .pname');
+             await audit('leftover view, a group open');
+             await page.click('.nav-btn[data-view="settings"]');
 
-    // Dialogs of the settings view and the startup view.
-    await page.click('#btnIgnore');
-    await audit('ignore-list editor');
-    await closeDialog();
-    await page.click('#btnUpdateHelp');
-    await audit('update help');
-    await closeDialog();
-    await page.click('#btnClearHis');
-    await audit('clear-history confirmation');
-    await closeDialog();
-    await page.click('.nav-btn[data-view="startup"]');
-    await page.click('.st-row:first-child [data-del]');
-    await audit('startup removal confirmation');
-    await closeDialog();
+             // Dialogs of the settings view and the startup view.
+             await page.click('#btnIgnore');
+             await audit('ignore-list editor');
+             await closeDialog();
+             await page.click('#btnUpdateHelp');
+             await audit('update help');
+             await closeDialog();
+             await page.click('#btnClearHis');
+             await audit('clear-history confirmation');
+             await closeDialog();
+             await page.evaluate(() => window.appDebug.demoAnswers.set(
+                                     'check_update', () => ({
+                                                         hasUpdate : true,
+                                                         current : '2.0.0',
+                                                         latest : '2.1.0',
+                                                         url : 'https://updates.example/x.exe',
+                                                         notes : '修复若干问题',
+                                                     })));
+             await page.click('#btnUpdate');
+             await page.waitForSelector('.dlg .confirm-msg');
+             await audit('update offer');
+             await closeDialog();
+             // A toast, measured once it has slid in and before it fades.
+             await page.click('[data-setting="saveHistory"]');
+             await page.waitForSelector('.toast:not(.out)');
+             await page.waitForTimeout(300);
+             for (const v of await contrastFailures(page))
+                 found.push(`toast: contrast ${v}`);
+             await page.click('.nav-btn[data-view="startup"]');
+             await page.click('.st-row:first-child [data-del]');
+             await audit('startup removal confirmation');
+             await closeDialog();
 
-    // The forced flow's confirmation with its preview.
-    await page.click('.nav-btn[data-view="all"]');
-    await page.click('#rows .row:has-text("7-Zip")');
-    await page.click('[data-dact="force"]');
-    await page.waitForSelector('#fpOpts:not([hidden])');
-    await audit('forced confirmation');
-    await closeDialog();
+             // The forced flow's confirmation with its preview.
+             await page.click('.nav-btn[data-view="all"]');
+             await page.click('#rows .row:has-text("7-Zip")');
+             await page.click('[data-dact="force"]');
+             await page.waitForSelector('#fpOpts:not([hidden])');
+             await audit('forced confirmation');
+             await closeDialog();
 
-    // The standard flow: confirmation, progress, scan, leftover list, cleaning question, result,
-    // history.
-    await holdDemoScan(page);
-    await page.click('[data-dact="uninstall"]');
-    await audit('uninstall confirmation');
-    await page.click('[data-act="startProgress"]');
-    await page.waitForSelector('#plog .log-line');
-    await audit('progress');
-    await page.waitForSelector('text=正在扫描残留文件与注册表项…', {timeout : 10000});
-    await audit('leftover scan');
-    await releaseDemoScan(page);
-    await page.waitForSelector('#stepItems');
-    await audit('leftover list');
-    await page.click('#stepClean');
-    await audit('cleaning confirmation');
-    await page.click('[data-confirm="yes"]');
-    await page.waitForSelector('.figs');
-    await waitToast(page, '已取消操作').catch(() => {}); // no toast here; any shown is audited too
-    await audit('result');
-    // A history long enough to scroll.
-    await page.evaluate(
-        () => window.appDebug.demoAnswers.set(
-            'list_history', () => Array.from({length : 30}, (_, i) => ({
-                                                                name : `程序 ${i}`,
-                                                                publisher : '',
-                                                                uninstalledAt : '2026-01-02T03:04:05Z',
-                                                                leftoverCleaned : i % 2 === 0,
-                                                            }))));
-    await page.click('[data-act="showHistory"]');
-    assert.equal(await page.$$eval('.hist-row', (rows) => rows.length), 30);
-    await audit('history');
+             // The standard flow: confirmation, progress, scan, leftover list, cleaning question, result,
+             // history.
+             await holdDemoScan(page);
+             await page.click('[data-dact="uninstall"]');
+             await audit('uninstall confirmation');
+             await page.click('[data-act="startProgress"]');
+             await page.waitForSelector('#plog .log-line');
+             await audit('progress');
+             await page.waitForSelector('text=正在扫描残留文件与注册表项…', {timeout : 10000});
+             await audit('leftover scan');
+             await releaseDemoScan(page);
+             await page.waitForSelector('#stepItems');
+             await audit('leftover list');
+             await page.click('#stepClean');
+             await audit('cleaning confirmation');
+             await page.click('[data-confirm="yes"]');
+             await page.waitForSelector('.figs');
+             await waitToast(page, '已取消操作').catch(() => {}); // no toast here; any shown is audited too
+             await audit('result');
+             // A history long enough to scroll.
+             await page.evaluate(
+                 () => window.appDebug.demoAnswers.set(
+                     'list_history',
+                     () => Array.from({length : 30}, (_, i) => ({
+                                                         name : `程序 ${i}`,
+                                                         publisher : '',
+                                                         uninstalledAt : '2026-01-02T03:04:05Z',
+                                                         leftoverCleaned : i % 2 === 0,
+                                                     }))));
+             await page.click('[data-act="showHistory"]');
+             assert.equal(await page.$$eval('.hist-row', (rows) => rows.length), 30);
+             await audit('history');
 
-    assert.deepEqual(found, []);
-    assert.deepEqual(problems, []);
-});
+             assert.deepEqual(found, []);
+             assert.deepEqual(problems, []);
+         });
 
 test('keyboard only: find a program, uninstall it, confirm, and close the result', async () => {
     const {page, problems} = await demo.open();

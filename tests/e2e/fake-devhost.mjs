@@ -66,6 +66,7 @@ const COMMANDS = {
     restart_as_admin : () => null,
     list_startup : () => [],
     scan_all_leftovers : () => [],
+    running_work : () => [],
 };
 // Pool commands answer after a while, so several are in flight at once.
 const SLOW = new Set([ 'compute_size', 'get_program_icon' ]);

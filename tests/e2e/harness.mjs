@@ -308,3 +308,100 @@ export async function releaseDemoScan(page) {
     await page.waitForFunction(() => window.__releaseScan, null, {timeout : 10000});
     await page.evaluate(() => window.__releaseScan());
 }
+
+/**
+ * Chooses a theme on the settings page ("light", "dark", "system") and goes back to the view that
+ * was shown, with the toast of the saving cleared.
+ */
+export async function chooseTheme(page, choice) {
+    const view = await page.evaluate(() => window.appDebug.state.view);
+    await page.click('.nav-btn[data-view="settings"]');
+    await page.click(`[data-theme-choice="${choice}"]`);
+    await page.click(`.nav-btn[data-view="${view}"]`);
+    await page.evaluate(() => document.querySelector('#toastWrap').replaceChildren());
+}
+
+/**
+ * WCAG AA contrast of every visible text of the page as it stands: 4.5:1, or 3:1 for large text
+ * (24 px, or 18.66 px bold). The text's colour, faded by the opacity of its element and its
+ * ancestors, over the backgrounds behind it composed up to the first opaque one; over a gradient
+ * every colour stop counts. Text of disabled controls and of decorative parts hidden from assistive
+ * technology is exempt, as WCAG exempts it, and so is a toast fading out. Answers one line per
+ * failing text.
+ */
+export function contrastFailures(page) {
+    return page.evaluate(() => {
+        const parse = (text) => {
+            const m = /rgba?\(([^)]+)\)/.exec(text);
+            if (!m)
+                return null;
+            const [r, g, b, a = 1] = m[1].split(/[ ,/]+/).filter(Boolean).map(Number);
+            return {r, g, b, a};
+        };
+        const over = (top, below) => ({
+            r : top.r * top.a + below.r * (1 - top.a),
+            g : top.g * top.a + below.g * (1 - top.a),
+            b : top.b * top.a + below.b * (1 - top.a),
+            a : 1,
+        });
+        const lum = ({r, g, b}) => {
+            const f = (c) => {
+                const s = c / 255;
+                return s <= 0.03928 ? s / 12.92 : ((s + 0.055) / 1.055) ** 2.4;
+            };
+            return 0.2126 * f(r) + 0.7152 * f(g) + 0.0722 * f(b);
+        };
+        const ratio = (x, y) => {
+            const [hi, lo] = [ lum(x), lum(y) ].sort((p, q) => q - p);
+            return (hi + 0.05) / (lo + 0.05);
+        };
+        /** The possible backgrounds behind an element: one per gradient stop met on the way down. */
+        const backgrounds = (el) => {
+            let layers = [ [] ];
+            for (let e = el; e; e = e.parentElement) {
+                const style = getComputedStyle(e);
+                const stops = (style.backgroundImage.match(/rgba?\([^)]+\)/g) ?? []).map(parse);
+                const colour = parse(style.backgroundColor);
+                const here = stops.length ? stops : colour && colour.a > 0 ? [ colour ] : [];
+                if (here.length)
+                    layers = layers.flatMap((l) => here.map((c) => [...l, c]));
+                if (here.length && here.every((c) => c.a >= 1))
+                    break;
+            }
+            const base = parse(getComputedStyle(document.documentElement).backgroundColor) ??
+                         {r : 255, g : 255, b : 255, a : 1};
+            return layers.map((l) => l.reduceRight((below, top) => over(top, below), {...base, a : 1}));
+        };
+        const failures = [];
+        const walker = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT);
+        for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+            const el = node.parentElement;
+            if (!node.textContent.trim() || !el ||
+                el.closest('[aria-hidden="true"], option, :disabled, script, style, .toast.out'))
+                continue;
+            if (!el.checkVisibility({visibilityProperty : true, opacityProperty : true}) ||
+                el.getClientRects().length === 0)
+                continue;
+            const style = getComputedStyle(el);
+            let opacity = 1;
+            for (let e = el; e; e = e.parentElement)
+                opacity *= Number(getComputedStyle(e).opacity);
+            const size = parseFloat(style.fontSize);
+            const large = size >= 24 || (size >= 18.66 && Number(style.fontWeight) >= 700);
+            const need = large ? 3 : 4.5;
+            const colour = parse(style.color);
+            for (const bg of backgrounds(el)) {
+                const fg = over({...colour, a : colour.a * opacity}, bg);
+                const got = ratio(fg, bg);
+                if (got < need) {
+                    const where =
+                        el.id ? `#${el.id}` : `${el.tagName.toLowerCase()}.${[...el.classList].join('.')}`;
+                    failures.push(
+                        `${where} "${node.textContent.trim().slice(0, 30)}": ${got.toFixed(2)} < ${need}`);
+                    break;
+                }
+            }
+        }
+        return [...new Set(failures) ];
+    });
+}

@@ -364,6 +364,75 @@ test('forced run: preview, restore point failure logged, chosen switches sent, p
     }
 });
 
+test('forced run: parts no quarantine can take are asked about; only 永久删除 sends permanent', {skip}, async () => {
+    const result = (permanent) => ({
+        ok : permanent,
+        killed : [],
+        killFailed : [],
+        dir : 'Q:\\Apps\\Alpha',
+        dirRemoved : permanent,
+        dirError : '',
+        registryKey : 'HKCU\\…\\Uninstall\\Alpha',
+        registryRemoved : permanent,
+        registryError : '',
+        freedKb : permanent ? 2048 : 0,
+        notes : [],
+        quarantineId : '',
+        permanentOnly : !permanent,
+        permanentItems : permanent ? [] : [ 'Q:\\Apps\\Alpha', 'HKCU\\…\\Uninstall\\Alpha' ],
+    });
+    const app = await openApp({
+        preview_force_uninstall : () => ({
+            blocked : '',
+            dir : 'Q:\\Apps\\Alpha',
+            processes : [],
+            registryKey : 'HKCU\\…\\Uninstall\\Alpha',
+            shared : [],
+            notes : [],
+        }),
+        create_restore_point : () => null,
+        force_uninstall : (args) => result(args.permanent === true),
+        scan_leftovers : () => [],
+    });
+    const {page} = app;
+    const start = async () => {
+        await select(page, 'Alpha 编辑器');
+        await page.click('[data-dact="force"]');
+        await page.waitForSelector('#fpOpts:not([hidden])');
+        await page.click('#btnForceGo');
+        await page.waitForSelector('#fpPermanent');
+    };
+    const sent = () => app.calls.filter((c) => ['force_uninstall', 'record_uninstall'].includes(c.cmd))
+                           .map((c) => `${c.cmd} ${JSON.stringify(c.args)}`);
+    const plain =
+        'force_uninstall {"id":"hkcu:Alpha","killProcesses":true,"deleteDirectory":true,"deleteRegistry":true}';
+    try {
+        await start();
+        assert.equal(await page.$eval('#fpPermanent', (e) => e.innerText),
+                     '以下内容所在的磁盘无法建立隔离区，强制卸载后将无法撤销：\nQ:\\Apps\\Alpha\n' +
+                         'HKCU\\…\\Uninstall\\Alpha\n是否永久删除？');
+        assert.equal(await text(page, '#mStat'), '等待确认：是否永久删除');
+        // Escape answers as 取消 does: nothing more is sent, nothing is recorded.
+        await page.keyboard.press('Escape');
+        await waitToast(page, '已取消强制卸载「Alpha 编辑器」，未删除任何内容');
+        assert.equal(await page.isVisible('#modalRoot'), false);
+        assert.deepEqual(sent(), [ plain ]);
+
+        await start();
+        await page.click('[data-permanent="yes"]');
+        await page.waitForSelector('.big-ok');
+        assert.deepEqual(sent(), [
+            plain,
+            plain,
+            'force_uninstall {"id":"hkcu:Alpha","killProcesses":true,"deleteDirectory":true,"deleteRegistry":true,"permanent":true}',
+            'record_uninstall {"id":"hkcu:Alpha","cleaned":false}',
+        ]);
+        assert.deepEqual(app.problems, []);
+    } finally {
+        await app.close();
+    }
+});
+
 test('forced log lines in order while the run is shown', {skip}, async () => {
     let release;
     const app = await openApp({

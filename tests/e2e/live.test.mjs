@@ -238,7 +238,9 @@ test('window buttons and the title bar send their window messages', {skip}, asyn
     const app = await openApp();
     const {page} = app;
     try {
-        const windowMsgs = () => app.sent.map((r) => r.msg.window).filter(Boolean);
+        const allWindowMsgs = () => app.sent.map((r) => r.msg.window).filter(Boolean);
+        // The theme's message tells the window the saved choice once the settings are loaded.
+        const windowMsgs = () => allWindowMsgs().filter((w) => !w.startsWith('theme'));
         await page.click('#winMin');
         await page.click('#winMax');
         await page.mouse.move(640, 20); // empty part of the title bar
@@ -252,6 +254,7 @@ test('window buttons and the title bar send their window messages', {skip}, asyn
         // The press and double click on buttons send nothing.
         assert.deepEqual(windowMsgs(),
                          [ 'minimize', 'toggleMaximize', 'startDragging', 'toggleMaximize', 'close' ]);
+        assert.deepEqual(allWindowMsgs().filter((w) => w.startsWith('theme')), [ 'themeLight' ]);
     } finally {
         await page.close();
         await app.backend.close();
@@ -375,6 +378,46 @@ test('a failing scan_all_leftovers shows its error in the leftover view, never t
              assert.equal(await page.$$eval('.lo-failed, .lo-error', (e) => e.length), 0);
              assert.equal(await page.textContent('#loScanTime'), '刚刚');
              assert.equal(app.cmds().filter((c) => c === 'scan_all_leftovers').length, 2);
+             assert.deepEqual(app.problems, []);
+         } finally {
+             await page.close();
+             await app.backend.close();
+         }
+     });
+
+test('tray notices: a scheduled scan\'s result opens in the leftover view, "扫描残留" starts a scan', {skip},
+     async () => {
+         const app = await openApp();
+         const {page} = app;
+         try {
+             const groups = [ {
+                 id : 'hist:Zeta Quill',
+                 kind : 'history',
+                 name : 'Zeta Quill',
+                 uninstalledAt : '',
+                 sizeKb : 2048,
+                 fileCount : 1,
+                 regCount : 0,
+                 items : [ {
+                     id : 'f1',
+                     kind : 'folder',
+                     path : 'C:\\Program Files\\Zeta Quill',
+                     sizeKb : 2048,
+                     count : 1,
+                     confidence : 'high',
+                 } ],
+             } ];
+             // What the host posts when the scan's notification is clicked.
+             await page.evaluate((g) => window.__pimbelDeliver({notice : 'leftovers', groups : g}), groups);
+             await page.waitForSelector('#view-leftover:not([hidden]) .lo-grp');
+             assert.equal(await page.textContent('#view-leftover .lo-grp .pname'), 'Zeta Quill（已卸载）');
+             assert.equal(await page.textContent('#loSize'), '2 MB');
+             assert.equal(await page.isChecked('input[data-item="f1"]'), true);
+             assert.ok(!app.cmds().includes('scan_all_leftovers'),
+                       'the result is shown as it came, not rescanned');
+
+             await page.evaluate(() => window.__pimbelDeliver({notice : 'scanLeftovers'}));
+             await waitFor(() => app.cmds().includes('scan_all_leftovers'));
              assert.deepEqual(app.problems, []);
          } finally {
              await page.close();

@@ -110,3 +110,53 @@ test('cleaning into the quarantine says when it is freed, not what was freed', a
     await page.evaluate(() => window.appDebug.demoAnswers.delete('clean_leftovers'));
     assert.deepEqual(problems, []);
 });
+
+test('forced removal: what no quarantine can take is shown, and goes for good only on the user\'s word',
+     async () => {
+         const {page, problems} = await demo.open();
+         await page.evaluate(() => {
+             window.appDebug.settings.forceConfirm = false;
+             window.forceCalls = [];
+             const made = window.appDebug.demo.forceResult;
+             window.appDebug.demo.forceResult = (job, opts) => {
+                 window.forceCalls.push(Boolean(opts.permanent));
+                 return opts.permanent ? made(job, opts) : {
+                     ...made(job, opts),
+                     ok : false,
+                     dirRemoved : false,
+                     registryRemoved : false,
+                     permanentOnly : true,
+                     permanentItems : [ 'Q:\\Tools\\7-Zip' ],
+                 };
+             };
+         });
+         const startForce = async () => {
+             await page.fill('#q', '7-Zip');
+             await page.click('#rows .row:has-text("7-Zip")');
+             await page.fill('#q', '');
+             await page.click('[data-dact="force"]');
+             await page.waitForSelector('#fpOpts:not([hidden])');
+             await page.click('#btnForceGo');
+             await page.waitForSelector('#fpPermanent');
+         };
+
+         await startForce();
+         assert.equal(
+             await page.$eval('#fpPermanent', (e) => e.innerText),
+             '以下内容所在的磁盘无法建立隔离区，强制卸载后将无法撤销：\nQ:\\Tools\\7-Zip\n是否永久删除？');
+         assert.deepEqual(await texts(page, '.dlg-foot button'), [ '取消', '永久删除' ]);
+         assert.equal(await page.evaluate(() => document.activeElement.dataset.permanent), 'no');
+         await page.click('[data-permanent="no"]');
+         await waitToast(page, '已取消强制卸载「7-Zip 24.08 (x64)」，未删除任何内容');
+         assert.equal(await page.isVisible('#modalRoot'), false);
+         assert.deepEqual(await page.evaluate(() => window.forceCalls), [ false ]);
+
+         await startForce();
+         await page.click('[data-permanent="yes"]');
+         assert.equal(await page.$('#fpPermanent'), null);
+         await page.waitForSelector('#stepItems', {timeout : 20000});
+         assert.deepEqual(await page.evaluate(() => window.forceCalls), [ false, false, true ]);
+         await page.click('[data-act="skipClean"]');
+         assert.equal(await page.textContent('.dlg-title'), '「7-Zip 24.08 (x64)」已强制卸载');
+         assert.deepEqual(problems, []);
+     });

@@ -365,14 +365,19 @@ test('settings view: every label, switches and the endpoint saving, the demo ref
     const {page, problems} = await openView('settings');
     assert.deepEqual(await texts(page, '.set-card h2'), [ '通用', '卸载行为', '残留清理', '数据与日志' ]);
     assert.deepEqual(await texts(page, '.set-text b'), [
-        '开机自动启动', '关闭窗口时最小化到托盘即将支持', '界面主题即将支持', '卸载后自动扫描残留',
-        '卸载前创建系统还原点', '卸载前结束关联进程', '强制卸载需要二次确认', '定期自动扫描即将支持',
-        '忽略列表', '清理前移入隔离区（可撤销）', '隔离区保留时间', '立即清空隔离区', '保存卸载历史',
-        '更新源地址', '导出诊断信息', '清空卸载历史'
+        '开机自动启动', '关闭窗口时最小化到托盘', '界面主题', '卸载后自动扫描残留',
+        '卸载前创建系统还原点', '卸载前结束关联进程', '强制卸载需要二次确认', '定期自动扫描', '忽略列表',
+        '清理前移入隔离区（可撤销）', '隔离区保留时间', '立即清空隔离区', '保存卸载历史', '更新源地址',
+        '导出诊断信息', '清空卸载历史'
     ]);
     assert.equal(
         await page.$$eval('#view-settings .set-ctl :is(input, button, select):disabled', (els) => els.length),
-        5);
+        0);
+    assert.deepEqual(
+        await page.$$eval('#setAutoScan option', (els) => els.map((o) => [o.value, o.textContent])),
+        [ [ 'weekly', '每周一次' ], [ 'monthly', '每月一次' ], [ 'off', '关闭' ] ]);
+    assert.equal(await page.inputValue('#setAutoScan'), 'off');
+    assert.equal(await page.isChecked('[data-setting="minimizeToTray"]'), false);
     assert.equal(await text(page, '.about'), '澄岚 PimbelClean v2.0.0 · 单文件绿色版 · 免安装即用');
     assert.equal(await text(page, '#btnIgnore'), '管理（0 项）');
 
@@ -395,7 +400,20 @@ test('settings view: every label, switches and the endpoint saving, the demo ref
         quietUninstall : false,
         quarantineBeforeClean : true,
         quarantineDays : 7,
+        theme : 'light',
+        minimizeToTray : false,
+        autoScan : 'off',
     });
+
+    // Staying in the tray and the scheduled scans are saved like every other setting.
+    await page.click('[data-setting="minimizeToTray"]');
+    await waitToast(page, '设置已保存（演示）');
+    await page.selectOption('#setAutoScan', 'monthly');
+    await page.waitForFunction(() => window.calls.length === 7);
+    const [tray, scan] = await page.evaluate(() => window.calls.slice(5).map((c) => c[1].settings));
+    assert.equal(tray.minimizeToTray, true);
+    assert.equal(scan.autoScan, 'monthly');
+    assert.equal(scan.minimizeToTray, true);
 
     // The page lets "HTTP://" through; refuses other schemes and puts the saved address back.
     await page.fill('#setUpdateEndpoint', '  HTTP://updates.example/latest.json ');

@@ -287,12 +287,13 @@ TEST(ForceRecordsJson, KeepTheirKeyOrder) {
     result.registryRemoved = true;
     result.freedKb = 18446744073709551615ull;
     result.quarantineId = "20261217T020304Z-0001";
+    result.permanentItems = {"D:\\App"};
     EXPECT_EQ(
         core::dump_compact(to_json(result)),
         R"j({"ok":false,"killed":["app.exe (PID 1)"],"killFailed":[],"dir":"C:\\App","dirRemoved":false,)j"
         R"j("dirError":"e","registryKey":"","registryRemoved":true,"registryError":"",)j"
         R"j("freedKb":18446744073709551615,"notes":[],"quarantineId":"20261217T020304Z-0001",)j"
-        R"j("permanentOnly":false})j");
+        R"j("permanentOnly":false,"permanentItems":["D:\\App"]})j");
 }
 
 } // namespace

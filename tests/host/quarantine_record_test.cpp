@@ -99,6 +99,8 @@ TEST(QuarantineKeySnapshot, RoundTripsNamesTypesAndBytesExactly) {
     link.name = u"Link";
     link.link = true;
     link.values = {{u"SymbolicLinkValue", 6, {'\\', 0, 'R', 0}}};
+    key.write_time = 133000000000000001ull;
+    link.write_time = 0xFFFFFFFFFFFFFFFFull;
     KeySnapshot child;
     child.name = u"Child";
     child.subkeys = {KeySnapshot{u"Grandchild", false, {}, {}}};
@@ -109,6 +111,12 @@ TEST(QuarantineKeySnapshot, RoundTripsNamesTypesAndBytesExactly) {
     EXPECT_EQ(snapshot_entry_count(key), 1u + 4u + (1u + 1u) + (1u + 1u));
     EXPECT_FALSE(parse_key_snapshot(R"({"name":"4","link":false,"values":[],"subkeys":[]})").has_value());
     EXPECT_FALSE(parse_key_snapshot(R"({"name":"zz00","link":false,"values":[],"subkeys":[]})").has_value());
+    // A tree kept before its times were: read with the time unknown; a time that is no count fails.
+    const auto older = parse_key_snapshot(R"({"name":"4100","link":false,"values":[],"subkeys":[]})");
+    ASSERT_TRUE(older.has_value());
+    EXPECT_EQ(older->write_time, 0u);
+    EXPECT_FALSE(
+        parse_key_snapshot(R"({"name":"4100","link":false,"time":-1,"values":[],"subkeys":[]})").has_value());
 }
 
 } // namespace

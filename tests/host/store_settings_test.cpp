@@ -38,11 +38,25 @@ TEST(SettingsReading, TableOfFiles) {
              s.quarantineDays = 30;
          })},
         {"no days", "{\"quarantineDays\": 0}", std::nullopt},
+        {"tray and a monthly scan", "{\"minimizeToTray\": true, \"autoScan\": \"monthly\"}",
+         with([](Settings& s) {
+             s.minimizeToTray = true;
+             s.autoScan = "monthly";
+         })},
+        {"weekly scan", "{\"autoScan\": \"weekly\"}", with([](Settings& s) { s.autoScan = "weekly"; })},
+        {"unknown scan period", "{\"autoScan\": \"daily\"}", std::nullopt},
+        {"scan period in capitals", "{\"autoScan\": \"Weekly\"}", std::nullopt},
+        {"text for the tray switch", "{\"minimizeToTray\": \"true\"}", std::nullopt},
         {"more than a year", "{\"quarantineDays\": 366}", std::nullopt},
         {"fraction of a day", "{\"quarantineDays\": 1.5}", std::nullopt},
         {"text for days", "{\"quarantineDays\": \"7\"}", std::nullopt},
-        {"unknown key ignored", "{\"theme\": \"dark\", \"forceConfirm\": false}",
+        {"unknown key ignored", "{\"accent\": \"red\", \"forceConfirm\": false}",
          with([](Settings& s) { s.forceConfirm = false; })},
+        {"dark theme", "{\"theme\": \"dark\"}", with([](Settings& s) { s.theme = "dark"; })},
+        {"theme following the system", "{\"theme\": \"system\"}",
+         with([](Settings& s) { s.theme = "system"; })},
+        {"unknown theme", "{\"theme\": \"Dark\"}", std::nullopt},
+        {"boolean for theme", "{\"theme\": true}", std::nullopt},
         {"white space around", "\n  {\"ignoreList\": []}\r\n\t ", defaults},
         {"string for boolean", "{\"saveHistory\": \"false\"}", std::nullopt},
         {"null for boolean", "{\"saveHistory\": null}", std::nullopt},
@@ -60,7 +74,7 @@ TEST(SettingsReading, TableOfFiles) {
     }
 }
 
-TEST(SettingsWriting, DefaultsFileIsExactlyTwelveLines) {
+TEST(SettingsWriting, DefaultsFileIsExactlyThirteenLines) {
     EXPECT_EQ(serialize_settings(Settings{}),
               "{\n"
               "  \"autoScanLeftover\": true,\n"
@@ -72,7 +86,10 @@ TEST(SettingsWriting, DefaultsFileIsExactlyTwelveLines) {
               "  \"ignoreList\": [],\n"
               "  \"quietUninstall\": false,\n"
               "  \"quarantineBeforeClean\": true,\n"
-              "  \"quarantineDays\": 7\n"
+              "  \"quarantineDays\": 7,\n"
+              "  \"theme\": \"light\",\n"
+              "  \"minimizeToTray\": false,\n"
+              "  \"autoScan\": \"off\"\n"
               "}");
 }
 
@@ -82,6 +99,7 @@ TEST(SettingsWriting, IgnoreListOnePathPerLineAndRoundTrips) {
     s.updateEndpoint = "";
     s.ignoreList = {"C:\\Program Files\\Old", "D:\\数据 \"x\""};
     s.quietUninstall = true;
+    s.theme = "system";
     const std::string text = serialize_settings(s);
     EXPECT_EQ(text, "{\n"
                     "  \"autoScanLeftover\": true,\n"
@@ -96,7 +114,10 @@ TEST(SettingsWriting, IgnoreListOnePathPerLineAndRoundTrips) {
                     "  ],\n"
                     "  \"quietUninstall\": true,\n"
                     "  \"quarantineBeforeClean\": true,\n"
-                    "  \"quarantineDays\": 7\n"
+                    "  \"quarantineDays\": 7,\n"
+                    "  \"theme\": \"system\",\n"
+                    "  \"minimizeToTray\": false,\n"
+                    "  \"autoScan\": \"off\"\n"
                     "}");
     EXPECT_EQ(parse_settings(text), s);
 }

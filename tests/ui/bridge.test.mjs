@@ -79,3 +79,11 @@ test('notices reach their listener and answer no call', async () => {
     assert.deepEqual(notices, [ 'reloaded', 'reloaded' ]);
     assert.equal(await call, '2.0.0');
 });
+
+test('a notice carries its other fields to the listener', () => {
+    const wv = fakeWebview();
+    const heard = [];
+    createBridge(wv, (n, msg) => heard.push([ n, msg.groups ]));
+    wv.answer({notice : 'leftovers', groups : [ {id : 'hist:A'} ]});
+    assert.deepEqual(heard, [ [ 'leftovers', [ {id : 'hist:A'} ] ] ]);
+});

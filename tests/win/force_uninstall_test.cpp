@@ -86,7 +86,7 @@ const std::vector<std::string> preview_keys = {"blocked",     "dir",    "process
 const std::vector<std::string> result_keys = {
     "ok",       "killed",       "killFailed",      "dir",           "dirRemoved",
     "dirError", "registryKey",  "registryRemoved", "registryError", "freedKb",
-    "notes",    "quarantineId", "permanentOnly"};
+    "notes",    "quarantineId", "permanentOnly",   "permanentItems"};
 
 class ForceUninstallTest : public ::testing::Test {
 protected:
@@ -148,8 +148,10 @@ TEST_F(ForceUninstallTest, EndsTheProgramAndDeletesItsFolderAndKeyAndNothingElse
     // Moved into the quarantine by default: the record's id, and nothing left to confirm.
     EXPECT_EQ(result["quarantineId"].get<std::string>().size(), 21u) << result.dump();
     EXPECT_EQ(result["permanentOnly"], false);
+    EXPECT_EQ(result["permanentItems"], Json::array());
     result.erase("quarantineId");
     result.erase("permanentOnly");
+    result.erase("permanentItems");
     EXPECT_EQ(result, Json({{"ok", true},
                             {"killed", Json::array({"app.exe (PID " + std::to_string(running.pid) + ")"})},
                             {"killFailed", Json::array()},

@@ -1,6 +1,6 @@
 // The web view host in this process against the fake runtime, on the fake runtime's clock: how long
-// an unresponsive page is left alone, and that no crash ends the host while work runs that must
-// outlive the page.
+// an unresponsive page is left alone, that no crash ends the host while work runs that must outlive
+// the page, and that the browser processes can write the data folder as the account they run as.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -13,6 +13,9 @@
 
 #include "platform/com.h"
 #include "platform/wide.h"
+#include "shell/data_folder_rule.h"
+#include "shell/desktop_account.h"
+#include "shell/webview_data_folder.h"
 #include "shell/webview_host.h"
 #include "support/file_tree.h"
 #include "support/sandbox.h"
@@ -61,8 +64,8 @@ protected:
         SetEnvironmentVariableW(L"PIMBEL_FAKE_WEBVIEW_LOG", (*root_ / "fake.log").c_str());
     }
     static void TearDownTestSuite() {
-        std::error_code ignored;
-        fs::remove_all(*root_, ignored);
+        // From the Unix side, which never follows the link a test made.
+        remove_test_tree(root_->wstring());
         delete root_;
     }
 
@@ -73,6 +76,9 @@ protected:
 
     // Hosts the page until it asks to close, the host gives up, or the time is up.
     static Outcome host(const wchar_t* scenario, bool work_running) {
+        return host(scenario, work_running, (*root_ / "data").wstring());
+    }
+    static Outcome host(const wchar_t* scenario, bool work_running, const std::wstring& data_folder) {
         const platform::com_apartment apartment;
         SetEnvironmentVariableW(L"PIMBEL_FAKE_WEBVIEW", scenario);
         fs::remove(*root_ / "fake.log");
@@ -119,7 +125,7 @@ protected:
                         .work_running = [work_running] { return work_running; },
                         .clock = clock,
                     });
-        view->start((*root_ / "data").wstring(), "index.html");
+        view->start(data_folder, "index.html");
         const ULONGLONG deadline = GetTickCount64() + 30000;
         while (!outcome.ended && GetTickCount64() < deadline) {
             MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
@@ -186,6 +192,63 @@ TEST_F(PageRecoveryTest, KeepsRecoveringFromCrashesWhileAnUninstallOrACleaningRu
             EXPECT_EQ(outcome.count(R"(post ui {"notice":"reloaded"})"), 1) << scenario << outcome.all();
         }
     }
+}
+
+TEST_F(PageRecoveryTest, ADataFolderForAnotherAccountsBrowserProcessesIsOneThatAccountCanWrite) {
+    // Elevated with an administrator's credentials, the browser processes run as the user at the
+    // desktop: an account other than this process's, with a profile of its own.
+    const std::string self = shell::process_account_sid();
+    ASSERT_FALSE(self.empty());
+    const std::string user = "S-1-5-21-1004336348-1177238915-682003330-1013";
+    const fs::path own = *root_ / "own-local";
+    const fs::path desktop = *root_ / "user-local";
+    fs::create_directories(desktop);
+    struct Case {
+        const char* what;
+        std::string desktop_sid;
+        fs::path expected;
+        const char* writable;
+    };
+    const Case cases[] = {
+        // The folder of an elevated run as the desktop's owner lies in this account's profile,
+        // which the other account cannot write: so the check tells a folder it cannot use.
+        {"elevated as the desktop's owner", self, own / "PimbelUninstaller" / "WebView2-elevated", "0"},
+        {"elevated as another account", user, desktop / "PimbelUninstaller" / "WebView2-elevated", "1"},
+    };
+    SetEnvironmentVariableW(L"PIMBEL_FAKE_WEBVIEW_ACCOUNT", platform::to_wide(user).c_str());
+    SetEnvironmentVariableW(L"PIMBEL_FAKE_WEBVIEW_ACCOUNT_HOME", desktop.c_str());
+    for (const Case& c : cases) {
+        const auto plan =
+            shell::plan_data_folder({true, self, c.desktop_sid}, platform::from_wide(own.wstring()),
+                                    platform::from_wide(desktop.wstring()));
+        ASSERT_TRUE(plan.ok()) << c.what << ": " << plan.error();
+        const auto folder = shell::create_data_folder(*plan, nullptr);
+        ASSERT_TRUE(folder.ok()) << c.what << ": " << folder.error();
+        EXPECT_EQ(fs::path(*folder), c.expected) << c.what;
+        const Outcome outcome = host(L"close", false, *folder);
+        EXPECT_EQ(outcome.count(std::string("data folder writable by ") + user + "=" + c.writable), 1)
+            << c.what << "\n"
+            << outcome.all();
+        EXPECT_EQ(outcome.count(R"(post ui {"echo":{"id":1,)"), 1) << c.what << outcome.all();
+    }
+    SetEnvironmentVariableW(L"PIMBEL_FAKE_WEBVIEW_ACCOUNT", nullptr);
+    SetEnvironmentVariableW(L"PIMBEL_FAKE_WEBVIEW_ACCOUNT_HOME", nullptr);
+}
+
+TEST_F(PageRecoveryTest, RefusesAFolderForAnotherAccountThatALinkLeadsElsewhere) {
+    // The user's profile is the user's to arrange: a link where the folder would go must not carry an
+    // administrator's creation elsewhere.
+    const fs::path desktop = *root_ / "linked-local";
+    const fs::path target = *root_ / "elsewhere";
+    fs::create_directories(desktop);
+    fs::create_directories(target);
+    make_symlink((desktop / "PimbelUninstaller").wstring(), target.wstring());
+    const auto plan = shell::plan_data_folder({true, shell::process_account_sid(), "S-1-5-21-1-2-3-1013"},
+                                              "C:\\own", platform::from_wide(desktop.wstring()));
+    ASSERT_TRUE(plan.ok()) << plan.error();
+    const auto folder = shell::create_data_folder(*plan, nullptr);
+    ASSERT_FALSE(folder.ok());
+    EXPECT_EQ(folder.error(), "网页视图数据文件夹（" + plan->path + "）指向了别处，已拒绝使用");
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "core/json.h"
 #include "core/utc_time.h"
 #include "platform/environment.h"
+#include "platform/key_write_time.h"
 #include "platform/registry_links.h"
 #include "platform/unique_handle.h"
 #include "platform/wide.h"
@@ -47,11 +49,16 @@ const std::wstring home = L"C:\\PimbelQuarantine";
 const std::wstring key_base = L"Software\\PimbelUndoTest";
 const std::wstring key_app = key_base + L"\\App";
 const std::wstring key_target = L"Software\\PimbelUndoLinkTarget";
+// A second drive, Q:, whose root holds a file where its quarantine folder would be made.
+const std::wstring drive_folder = L"C:\\pimbel-undo-drive";
 
 // A big subtree below the cleaned folder, made from the Unix side, of which only the listing is
-// compared afterwards. 200,000 files pass too but take the test past half a minute on a busy
-// two-core machine; moving them costs one rename either way, and bench/ measures 100,000.
-constexpr int many_files = 20000;
+// compared afterwards. Normal runs take 20,000 files; PIMBEL_LONG_TESTS=1 takes the full 200,000,
+// which costs minutes on a busy two-core machine for the walks that measure and compare them.
+// Moving either costs one rename, and bench/ measures 100,000.
+int many_files() {
+    return platform::get_environment_variable("PIMBEL_LONG_TESTS").value_or("") == "1" ? 200000 : 20000;
+}
 
 // One entry of a folder tree as the user would inspect it; links are listed, never entered.
 struct Entry {
@@ -135,6 +142,42 @@ void seed_key_tree(const std::wstring& key) {
     make_registry_link(HKEY_CURRENT_USER, key + L"\\Link", HKEY_CURRENT_USER, key_target);
 }
 
+// The last-write times of the seeded tree's keys (the link aside), by path below the hive.
+std::map<std::wstring, std::uint64_t> key_times(const std::wstring& key) {
+    std::map<std::wstring, std::uint64_t> times;
+    for (const std::wstring& path : {key, key + L"\\Sub", key + L"\\Sub\\Deeper"}) {
+        auto open = platform::open_key_without_links(HKEY_CURRENT_USER, path, KEY_READ);
+        if (!open) {
+            times[path] = 0;
+            continue;
+        }
+        const auto time = platform::key_write_time(open->get());
+        times[path] = time ? *time : 0;
+    }
+    return times;
+}
+
+// Whether the system sets a key's last-write time when asked. Wine's NtSetInformationKey is a
+// documented stub that answers success and changes nothing; Windows sets it.
+bool system_sets_key_times() {
+    const std::wstring probe = key_base + L"\\TimeProbe";
+    set_value(HKEY_CURRENT_USER, probe, L"v", REG_DWORD, {1, 0, 0, 0});
+    auto key = platform::open_key_without_links(HKEY_CURRENT_USER, probe, KEY_ALL_ACCESS);
+    if (!key) {
+        ADD_FAILURE() << "the probe key cannot be opened";
+        return false;
+    }
+    constexpr std::uint64_t year_2001 = 126227808000000000ull;
+    const platform::Result<void> set = platform::set_key_write_time(key->get(), year_2001);
+    const auto read = platform::key_write_time(key->get());
+    // Only "not implemented", told outright or by a success that changed nothing, is tolerated.
+    if (!set) {
+        EXPECT_EQ(set.error(), static_cast<std::uint32_t>(ERROR_CALL_NOT_IMPLEMENTED));
+    }
+    delete_key_tree(HKEY_CURRENT_USER, probe);
+    return set && read && *read == year_2001;
+}
+
 class QuarantineTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -155,6 +198,8 @@ protected:
         remove_test_tree(env("APPDATA") + L"\\PimbelUndoTest");
         remove_test_tree(outside);
         remove_test_tree(home);
+        unmap_drive(L'Q');
+        remove_test_tree(drive_folder);
         delete_key_tree(HKEY_CURRENT_USER, key_base);
         delete_key_tree(HKEY_CURRENT_USER, key_target);
     }
@@ -188,12 +233,13 @@ protected:
 };
 
 TEST_F(QuarantineTest, UndoPutsBackEveryByteTimeAttributeValueAndType) {
-    seed_folder(app, many_files);
+    seed_folder(app, many_files());
     seed_key_tree(key_app);
     write_shortcut(std::string("L\0\0\0 a dead shortcut", 20));
     const auto folder_before = tree_state(app);
     const auto shortcut_before = tree_state(shortcut);
     const std::string key_before = key_snapshot(HKEY_CURRENT_USER, key_app);
+    const auto key_times_before = key_times(key_app);
     ASSERT_NE(folder_before.size(), 0u);
 
     DevhostClient client;
@@ -245,6 +291,11 @@ TEST_F(QuarantineTest, UndoPutsBackEveryByteTimeAttributeValueAndType) {
     EXPECT_TRUE(tree_state(shortcut) == shortcut_before);
     EXPECT_EQ(key_snapshot(HKEY_CURRENT_USER, key_app), key_before);
     EXPECT_TRUE(registry_link_exists(HKEY_CURRENT_USER, key_app + L"\\Link"));
+    if (system_sets_key_times()) {
+        EXPECT_TRUE(key_times(key_app) == key_times_before);
+    } else {
+        std::printf("note: this system does not set registry keys' last-write times; not compared\n");
+    }
     EXPECT_EQ(call(client, "list_quarantine", Json::object())["records"], Json::array());
     EXPECT_FALSE(exists(stored));
     sentinels.expect_intact();
@@ -330,6 +381,77 @@ TEST_F(QuarantineTest, AForcedRemovalUndoneListsTheProgramAgain) {
     EXPECT_EQ(key_snapshot(HKEY_LOCAL_MACHINE, entry), entry_before);
     after = listed_ids(client);
     EXPECT_EQ(std::count(after.begin(), after.end(), id), 1);
+    sentinels.expect_intact();
+    clear_uninstall_keys();
+}
+
+TEST_F(QuarantineTest, WhatADriveWithoutAQuarantineHoldsWaitsForTheUsersWordBeforeItIsDeleted) {
+    clear_uninstall_keys();
+    make_dirs(drive_folder);
+    write_file(drive_folder + L"\\PimbelQuarantine", "a file where the quarantine folder would go");
+    map_drive(L'Q', drive_folder);
+    const std::wstring data = L"Q:\\Data";
+    const std::wstring folder = L"Q:\\Programs\\Forced";
+    seed_folder(data, 0, false);
+    seed_folder(folder, 0, false);
+    seed_folder(app, 0, false);
+    const std::wstring entry = uninstall_native + L"\\PimbelNoPlace";
+    set_string(HKEY_LOCAL_MACHINE, entry, L"DisplayName", L"Pimbel No Place");
+    set_string(HKEY_LOCAL_MACHINE, entry, L"InstallLocation", folder);
+    set_string(HKEY_LOCAL_MACHINE, entry, L"UninstallString", folder + L"\\app.exe /uninstall");
+    const auto folder_before = tree_state(folder);
+    const std::string entry_before = key_snapshot(HKEY_LOCAL_MACHINE, entry);
+    DevhostClient client;
+
+    // Cleaning: the item on Q: is answered apart and left alone, the other one is moved; only a
+    // second call that asks for it deletes the first for good.
+    const Json cleaned = call(client, "clean_leftovers", {{"ids", {"fs|" + utf8(data), "fs|" + utf8(app)}}});
+    ASSERT_EQ(cleaned.size(), 2u);
+    EXPECT_EQ(cleaned[0]["ok"], false);
+    EXPECT_EQ(cleaned[0]["permanentOnly"], true);
+    EXPECT_EQ(cleaned[0]["error"], "该项所在的磁盘无法建立隔离区，只能永久删除");
+    EXPECT_EQ(cleaned[1]["ok"], true) << cleaned.dump();
+    EXPECT_NE(cleaned[1]["quarantineId"], "");
+    EXPECT_TRUE(exists(data + L"\\app.exe"));
+    EXPECT_FALSE(exists(app));
+    const Json deleted =
+        call(client, "clean_leftovers", {{"ids", {"fs|" + utf8(data)}}, {"permanent", true}});
+    EXPECT_EQ(deleted[0]["ok"], true) << deleted.dump();
+    EXPECT_EQ(deleted[0]["quarantineId"], "");
+    EXPECT_FALSE(exists(data));
+
+    // Forced removal: the folder on Q: stops the whole removal before its first step, the entry
+    // stays too, and the program is still listed; with the user's word both go for good.
+    const std::string id = "hklm64:PimbelNoPlace";
+    const auto listed = [&] {
+        bool found = false;
+        for (const Json& program : call(client, "list_programs", Json::object())) {
+            found = found || program["id"] == id;
+        }
+        return found;
+    };
+    ASSERT_TRUE(listed());
+    const Json asked = call(client, "force_uninstall", {{"id", id}});
+    EXPECT_EQ(asked["ok"], false);
+    EXPECT_EQ(asked["permanentOnly"], true);
+    EXPECT_EQ(asked["permanentItems"], Json::array({asked["dir"]})) << asked.dump();
+    EXPECT_TRUE(asked["dir"].get<std::string>().ends_with("\\Programs\\Forced")) << asked.dump();
+    EXPECT_EQ(asked["dirRemoved"], false);
+    EXPECT_EQ(asked["registryRemoved"], false);
+    EXPECT_EQ(asked["quarantineId"], "");
+    EXPECT_TRUE(tree_state(folder) == folder_before);
+    EXPECT_EQ(key_snapshot(HKEY_LOCAL_MACHINE, entry), entry_before);
+    EXPECT_EQ(call(client, "list_quarantine", Json::object())["records"].size(), 1u);
+    EXPECT_TRUE(listed());
+
+    const Json forced = call(client, "force_uninstall", {{"id", id}, {"permanent", true}});
+    EXPECT_EQ(forced["ok"], true) << forced.dump();
+    EXPECT_EQ(forced["permanentOnly"], false);
+    EXPECT_EQ(forced["quarantineId"], "");
+    EXPECT_FALSE(exists(folder));
+    EXPECT_EQ(key_snapshot(HKEY_LOCAL_MACHINE, entry), "(missing)");
+    EXPECT_EQ(call(client, "list_quarantine", Json::object())["records"].size(), 1u);
+    EXPECT_EQ(read_file(drive_folder + L"\\PimbelQuarantine"), "a file where the quarantine folder would go");
     sentinels.expect_intact();
     clear_uninstall_keys();
 }

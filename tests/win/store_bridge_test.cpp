@@ -52,7 +52,7 @@ TEST_F(StoreBridgeTest, SaveThenGetRoundTripsWithDefaultsForMissingKeys) {
 
     // Missing keys take defaults, unknown keys are dropped.
     got = call("save_settings",
-               {{"settings", {{"saveHistory", false}, {"ignoreList", {"C:\\Old"}}, {"theme", "dark"}}}});
+               {{"settings", {{"saveHistory", false}, {"ignoreList", {"C:\\Old"}}, {"accent", "red"}}}});
     EXPECT_EQ(got["ok"], true) << got.dump();
     EXPECT_EQ(got["result"], nullptr);
     store::Settings expected;

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -18,6 +19,7 @@
 #include "platform/process_start.h"
 #include "platform/unique_handle.h"
 #include "platform/wide.h"
+#include "shell/theme_rules.h"
 #include "shell/webview_data_folder.h"
 #include "support/file_tree.h"
 #include "support/sandbox.h"
@@ -275,8 +277,11 @@ TEST_F(WebViewHostTest, HostsThePageThroughTheFakeRuntimeFromStartToClose) {
     // Navigation and the page's files: only our origin, only embedded files.
     EXPECT_NE(find_line(log, std::string("navigation ") + origin + "/index.html cancel=0"), -1) << all;
     EXPECT_NE(find_line(log, "navigation https://example.com/ cancel=1"), -1) << all;
-    const std::string page = read_file(source_path("ui/index.html"));
-    ASSERT_FALSE(page.empty());
+    // The start page carries the theme (light, as nothing was saved and Windows is light).
+    const std::string page =
+        shell::themed_start_page(read_file(source_path("ui/index.html")), shell::ThemeState{});
+    ASSERT_NE(page.find(R"(<html data-theme="light" data-system-theme="light" lang="zh-CN">)"),
+              std::string::npos);
     EXPECT_NE(find_line(log, std::string("resource ") + origin +
                                  "/index.html status=200 reason=OK headers=Content-Type: text/html; "
                                  "charset=utf-8|Cache-Control: no-store content=" +
@@ -630,6 +635,43 @@ TEST_F(WebViewHostTest, AnAnswerToAPageThatCrashedNeverReachesTheReloadedPage) {
     EXPECT_NE(find_prefix(log, R"(post ui {"id":12,)", crash), -1) << all;
 }
 
+TEST_F(WebViewHostTest, APageReloadedDuringAnUninstallFollowsItToItsEnd) {
+    const std::wstring done = (root_ / "uninstalled.txt").wstring();
+    const std::wstring key = std::wstring(uninstall_native) + L"\\PimbelSlowApp";
+    set_string(HKEY_CURRENT_USER, key, L"DisplayName", L"Pimbel Slow App");
+    set_string(HKEY_CURRENT_USER, key, L"UninstallString",
+               L"\"" + exe_folder() + L"\\fake_uninstaller.exe\" /slow");
+    SetEnvironmentVariableW(L"PIMBEL_FAKE_LOG", done.c_str());
+    const std::wstring event = L"PimbelSlowResume-" + std::to_wstring(GetCurrentProcessId());
+    SetEnvironmentVariableW(L"PIMBEL_FAKE_UNINSTALL_EVENT", event.c_str());
+    SetEnvironmentVariableW(L"PIMBEL_FAKE_WEBVIEW", L"slow-crash-resume");
+    register_fake_runtime();
+    const Ended run = Product(err_).finish();
+    SetEnvironmentVariableW(L"PIMBEL_FAKE_LOG", nullptr);
+    SetEnvironmentVariableW(L"PIMBEL_FAKE_UNINSTALL_EVENT", nullptr);
+    delete_key_tree(HKEY_CURRENT_USER, key);
+
+    const std::vector<std::string> log = log_lines();
+    const std::string all = joined(log);
+    EXPECT_EQ(run.exit_code, 0u) << run.err << all;
+    EXPECT_EQ(read_file(done), "/slow\n");
+    const int crash = find_prefix(log, "process failed kind=1");
+    ASSERT_NE(crash, -1) << all;
+    // The reloaded page learns what its predecessor left running, by the name the list showed.
+    const int running = find_line(
+        log,
+        R"(post ui {"id":1,"ok":true,"result":[{"work":1,"command":"run_uninstall","id":"hkcu:PimbelSlowApp","name":"Pimbel Slow App","running":true}]})",
+        crash);
+    ASSERT_NE(running, -1) << all;
+    // Its end arrives as the uninstall's own answer, to the request that waited for it.
+    const int ended = find_prefix(log, R"(post ui {"id":2,"ok":true,"result":{"exitCode":0,)", running);
+    ASSERT_NE(ended, -1) << all;
+    EXPECT_NE(log[ended].find("fake_uninstaller.exe"), std::string::npos) << all;
+    // Once delivered, the end is not offered again.
+    EXPECT_NE(find_line(log, R"(post ui {"id":3,"ok":true,"result":[]})", ended), -1) << all;
+    expect_everything_released(log);
+}
+
 TEST_F(WebViewHostTest, SearchesForTheRuntimeAgainWhenItRecreatesTheView) {
     // An update installs the next version beside the old one and removes the old one.
     const std::string next = "121.0.2277.83";
@@ -766,6 +808,62 @@ TEST_F(WebViewHostTest, TakesTheStableMachineWideRuntimeFirstAndNothingAUserCoul
     }
     remove_copy(beta);
     remove_copy(user_stable);
+}
+
+TEST_F(WebViewHostTest, StartsInTheSavedThemeAndFollowsWindowsWhileTheChoiceIsTheSystems) {
+    const std::wstring personalize = L"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize";
+    set_dword(HKEY_CURRENT_USER, personalize, L"AppsUseLightTheme", 1);
+    fs::create_directories(roaming_ / "PimbelUninstaller");
+    { std::ofstream(roaming_ / "PimbelUninstaller" / "settings.json") << R"({"theme": "dark"})"; }
+    register_fake_runtime();
+    SetEnvironmentVariableW(L"PIMBEL_FAKE_WEBVIEW", L"theme");
+    Product product(err_);
+    HWND window = product.wait_for_window();
+    ASSERT_NE(window, nullptr) << joined(log_lines());
+    const auto wait_for = [&](const std::string& line, int from) {
+        for (int i = 0; i < 200 && find_line(log_lines(), line, from) == -1; ++i) {
+            Sleep(50);
+        }
+        return find_line(log_lines(), line, from);
+    };
+    const std::string dark = "default background argb 255 22 26 33";
+    const std::string light = "default background argb 255 255 255 255";
+    const std::string notice = R"(post ui {"notice":"systemTheme","dark":true})";
+
+    // Dark before anything is shown: the view's background before the page is navigated to, the
+    // page's own root element when it is served.
+    const int chosen = wait_for(R"(post ui {"id":1,"ok":true,"result":null})", 0);
+    ASSERT_NE(chosen, -1) << joined(log_lines());
+    std::vector<std::string> log = log_lines();
+    const int first = find_prefix(log, "default background ");
+    ASSERT_NE(first, -1) << joined(log);
+    EXPECT_EQ(log[first], dark);
+    EXPECT_LT(first, find_prefix(log, "navigate ")) << joined(log);
+    const std::string page = read_file(fs::path(log_.wstring() + L".body"));
+    EXPECT_NE(page.find(R"(<html data-theme="dark" data-system-theme="light" lang="zh-CN">)"),
+              std::string::npos)
+        << page.substr(0, 200);
+
+    // The page chose to follow Windows, which is light.
+    EXPECT_NE(wait_for(light, chosen), -1) << joined(log_lines());
+
+    // Another setting changes: nothing to do. Windows turns dark: the view follows and the page is told.
+    SendMessageTimeoutW(window, WM_SETTINGCHANGE, 0, reinterpret_cast<LPARAM>(L"intl"), SMTO_ABORTIFHUNG,
+                        5000, nullptr);
+    set_dword(HKEY_CURRENT_USER, personalize, L"AppsUseLightTheme", 0);
+    SendMessageTimeoutW(window, WM_SETTINGCHANGE, 0, reinterpret_cast<LPARAM>(L"ImmersiveColorSet"),
+                        SMTO_ABORTIFHUNG, 5000, nullptr);
+    const int told = wait_for(notice, chosen);
+    EXPECT_NE(told, -1) << joined(log_lines());
+    EXPECT_NE(wait_for(dark, chosen), -1) << joined(log_lines());
+
+    PostMessageW(window, WM_CLOSE, 0, 0);
+    const Ended run = product.finish();
+    RegDeleteKeyValueW(HKEY_CURRENT_USER, personalize.c_str(), L"AppsUseLightTheme");
+    log = log_lines();
+    EXPECT_EQ(run.exit_code, 0u) << run.err << joined(log);
+    EXPECT_EQ(count_prefix(log, R"(post ui {"notice":"systemTheme")"), 1) << joined(log);
+    expect_everything_released(log);
 }
 
 } // namespace

@@ -11,15 +11,18 @@ export const inShell = Boolean(webview);
 
 const noticeListeners = [];
 const bridge =
-    inShell ? createBridge(webview, (notice) => noticeListeners.forEach((fn) => fn(notice))) : null;
+    inShell ? createBridge(webview, (notice, msg) => noticeListeners.forEach((fn) => fn(notice, msg))) : null;
 
-/** Runs `fn` with each notice the host posts ("reloaded": the page was loaded anew after a crash). */
+/**
+ * Runs `fn` with each notice the host posts and its whole message ("reloaded": the page was loaded
+ * anew after a crash; "systemTheme" with `dark`: Windows' app theme changed).
+ */
 export function onHostNotice(fn) { noticeListeners.push(fn); }
 
 /** Calls a back-end command; rejects with the command's error text. */
 export function call(cmd, args = {}) { return inShell ? bridge.invoke(cmd, args) : demoAnswer(cmd, args); }
 
-/** "minimize", "toggleMaximize", "close" or "startDragging"; a no-op in demo mode. */
+/** One of the bridge's WINDOW_OPS; a no-op in demo mode. */
 export function windowOp(op) { return inShell ? bridge.windowOp(op) : Promise.resolve(null); }
 
 /** Suffix for toasts of actions that only pretend to run in demo mode. */

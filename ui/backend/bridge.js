@@ -1,12 +1,14 @@
 // Message transport to the native host: numbered requests, answers matched by id. A failed
 // command rejects with the host's error text (a plain string); answers for unknown ids are dropped.
-// The host may also post a notice ({"notice": "reloaded"}) that answers no call.
+// The host may also post a notice ({"notice": "reloaded"}) that answers no call; a notice may carry
+// more fields (the groups of a scheduled leftover scan).
 
-export const WINDOW_OPS = [ 'minimize', 'toggleMaximize', 'close', 'startDragging' ];
+export const WINDOW_OPS =
+    [ 'minimize', 'toggleMaximize', 'close', 'startDragging', 'themeLight', 'themeDark', 'themeSystem' ];
 
 /**
  * Wraps a WebView2-like object ({ postMessage, addEventListener }) in promise-returning calls;
- * `onNotice` receives the text of every notice.
+ * `onNotice` receives the text of every notice and the whole message.
  */
 export function createBridge(webview, onNotice = () => {}) {
     let nextId = 1;
@@ -25,7 +27,7 @@ export function createBridge(webview, onNotice = () => {}) {
         if (!msg || typeof msg !== 'object')
             return;
         if (typeof msg.notice === 'string' && msg.id === undefined) {
-            onNotice(msg.notice);
+            onNotice(msg.notice, msg);
             return;
         }
         const waiter = pending.get(msg.id);

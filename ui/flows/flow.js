@@ -20,7 +20,8 @@ import {cleanTicked, demoHooks, nothingFoundDone, skipCleaning} from './leftover
 import {finishClose, showHistory} from './result.js';
 import {standardRun} from './run.js';
 
-function newFlow(jobs, force, quiet) {
+/** A flow's state, from its confirmation on. */
+export function newFlow(jobs, force, quiet) {
     return {
         jobs,
         force,
@@ -144,4 +145,6 @@ export const demoFlowHooks = {
     set scan(fn) { demoHooks.scan = fn;},
     get preview() { return demoForceHooks.preview;},
     set preview(fn) { demoForceHooks.preview = fn;},
+    get forceResult() { return demoForceHooks.result;},
+    set forceResult(fn) { demoForceHooks.result = fn;},
 };

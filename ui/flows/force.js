@@ -3,11 +3,13 @@
 
 import {call, errText, inShell} from '../backend/api.js';
 import {demoForcePreview, demoForceResult} from '../backend/demo-flows.js';
+import {hideModal, showModal} from '../components/modal.js';
 import {toast} from '../components/toast.js';
 import {esc} from '../lib/escape.js';
 import {
     forceGoEnabled,
     forceLogLines,
+    PERMANENT_HEAD,
     previewFacts,
     quarantineNote,
     sharedWarning
@@ -19,7 +21,8 @@ import {endRun, failJob, recordJob, simulate} from './run.js';
 
 /** Hooks of the demo preview; the page's debugging handle lets tests choose what it answers. */
 export const demoForceHooks = {
-    preview : demoForcePreview
+    preview : demoForcePreview,
+    result : demoForceResult,
 };
 
 const DEMO_PREVIEW_MS = 400;
@@ -132,14 +135,7 @@ async function forcedRun(flow) {
     });
     const start = Date.now();
     if (!inShell) {
-        simulate(flow, start, {
-            force : true,
-            finishJob : (j) => {
-                const r = demoForceResult(j, flow.forceOpts);
-                flow.forceFreedKb += r.freedKb;
-                return r;
-            },
-        });
+        demoRun(flow, start);
         return;
     }
     if (data.settings.createRestorePoint) {
@@ -156,13 +152,28 @@ async function forcedRun(flow) {
     setText(flow, 'mStat', '正在结束占用进程并删除文件…');
     let r;
     try {
-        r = await call('force_uninstall', {id : job.id, ...flow.forceOpts});
-        if (!r || typeof r !== 'object')
-            throw '强制卸载未返回结果';
+        r = await forceCall(job, flow.forceOpts);
+        if (r.permanentOnly) {
+            // Nothing was touched: only the user's word lets it go for good.
+            const asked = alive(flow);
+            if (!(await askPermanent(flow, r))) {
+                declinePermanent(flow, job, asked);
+                return;
+            }
+            setText(flow, 'mStat', '正在结束占用进程并永久删除文件…');
+            part(flow, 'mBar')?.parentElement.classList.add('busy');
+            r = await forceCall(job, {...flow.forceOpts, permanent : true});
+        }
     } catch (err) {
         failJob(flow, job, errText(err));
         return;
     }
+    reportForced(flow, job, r);
+    endRun(flow, start);
+}
+
+/** The forced removal of `job` answered `r`: its log lines, its history record, the background toast. */
+export function reportForced(flow, job, r) {
     const {lines, freedKb} = forceLogLines(r);
     for (const line of lines)
         log(flow, line.text, line.tone);
@@ -177,5 +188,97 @@ async function forcedRun(flow) {
     if (!alive(flow))
         toast(ok ? `「${job.name}」已在后台强制卸载${r.ok === false ? '（部分内容未能删除）' : ''}`
                  : `「${job.name}」强制卸载未能删除任何内容`);
-    endRun(flow, start);
+}
+
+async function forceCall(job, opts) {
+    const r = await call('force_uninstall', {id : job.id, ...opts});
+    if (!r || typeof r !== 'object')
+        throw '强制卸载未返回结果';
+    return r;
+}
+
+/** The demo run: the same question when the made-up answer says so, then the simulation. */
+async function demoRun(flow, start) {
+    const job = flow.jobs[0];
+    let opts = flow.forceOpts;
+    const first = demoForceHooks.result(job, opts);
+    if (first?.permanentOnly) {
+        const asked = alive(flow);
+        if (!(await askPermanent(flow, first))) {
+            declinePermanent(flow, job, asked);
+            return;
+        }
+        opts = {...opts, permanent : true};
+    }
+    simulate(flow, start, {
+        force : true,
+        finishJob : (j) => {
+            const r = demoForceHooks.result(j, opts);
+            flow.forceFreedKb += r.freedKb;
+            return r;
+        },
+    });
+}
+
+/** The parts an answer says only a deletion for good can take. */
+const permanentItems = (r) =>
+    (Array.isArray(r.permanentItems) && r.permanentItems.length ? r.permanentItems
+                                                                : [ r.dir || r.registryKey ].filter(Boolean));
+
+/**
+ * Asks inside the run's dialog whether the parts no quarantine can take are deleted for good.
+ * Answers true on "永久删除"; false on "取消", on closing the dialog, and for a run in the background,
+ * which is never asked.
+ */
+function askPermanent(flow, r) {
+    const body = flow.node?.querySelector('.dlg-body');
+    const foot = flow.node?.querySelector('.dlg-foot');
+    if (!alive(flow) || !body || !foot)
+        return Promise.resolve(false);
+    setText(flow, 'mStat', '等待确认：是否永久删除');
+    part(flow, 'mBar')?.parentElement.classList.remove('busy');
+    const box = document.createElement('div');
+    box.className = 'warn-box';
+    box.id = 'fpPermanent';
+    box.innerHTML = `${esc(PERMANENT_HEAD)}${
+        permanentItems(r).map((p) => `<div class="mono">${esc(p)}</div>`).join('')}是否永久删除？`;
+    body.append(box);
+    const before = foot.innerHTML;
+    foot.innerHTML = '<button class="btn" type="button" data-permanent="no" data-autofocus>取消</button>' +
+                     '<button class="btn danger" type="button" data-permanent="yes">永久删除</button>';
+    return new Promise((resolve) => {
+        let done = false;
+        const settle = (yes) => {
+            if (done)
+                return;
+            done = true;
+            box.remove();
+            foot.innerHTML = before;
+            resolve(yes);
+        };
+        foot.addEventListener('click', function onClick(e) {
+            const b = e.target.closest('[data-permanent]');
+            if (!b)
+                return;
+            foot.removeEventListener('click', onClick);
+            const yes = b.dataset.permanent === 'yes';
+            if (yes)
+                log(flow, '已确认永久删除，不移入隔离区', 'warn');
+            settle(yes);
+            // The dialog goes on as the run's own again: its × and Escape send it to the background.
+            if (alive(flow))
+                showModal(flow.node);
+        });
+        // Shown again with handlers: closing it, by × or Escape, answers "取消".
+        showModal(flow.node, {onDismiss : () => settle(false), onEscape : () => settle(false)});
+    });
+}
+
+/** The user kept the program, or a run in the background could not ask: nothing was deleted. */
+function declinePermanent(flow, job, asked) {
+    flow.results.push({job, ok : false, err : '未删除任何内容'});
+    if (alive(flow))
+        hideModal();
+    toast(asked ? `已取消强制卸载「${job.name}」，未删除任何内容`
+                : `「${job.name}」未强制卸载：所在磁盘无法建立隔离区，需重新强制卸载并确认永久删除`);
 }

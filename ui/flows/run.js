@@ -88,17 +88,22 @@ export async function standardRun(flow) {
             failJob(flow, job, errText(err));
             return undefined;
         }
-        flow.results.push({job, ok : true, r});
-        if (Array.isArray(r.killed) && r.killed.length)
-            log(flow, `卸载前已结束占用进程 ${r.killed.join('、')}`);
-        log(flow, [ '「', [ job.name, 'hl' ], '」卸载程序已退出 ', [ exitLine(r), 'ok' ] ]);
-        if (r.restartRequired === true)
-            log(flow, RESTART_NOTE, 'warn');
-        recordJob(job);
-        if (!alive(flow))
-            toast(`「${job.name}」已在后台卸载完成：${exitLine(r)}`);
+        reportUninstalled(flow, job, r);
     }
     return endRun(flow, start);
+}
+
+/** A job's uninstaller exited with `r`: its log lines, its history record, the background toast. */
+export function reportUninstalled(flow, job, r) {
+    flow.results.push({job, ok : true, r});
+    if (Array.isArray(r.killed) && r.killed.length)
+        log(flow, `卸载前已结束占用进程 ${r.killed.join('、')}`);
+    log(flow, [ '「', [ job.name, 'hl' ], '」卸载程序已退出 ', [ exitLine(r), 'ok' ] ]);
+    if (r.restartRequired === true)
+        log(flow, RESTART_NOTE, 'warn');
+    recordJob(job);
+    if (!alive(flow))
+        toast(`「${job.name}」已在后台卸载完成：${exitLine(r)}`);
 }
 
 /**

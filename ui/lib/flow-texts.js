@@ -190,6 +190,9 @@ export function previewFacts(p) {
     ];
 }
 
+/** The head of the question before a forced removal deletes for good what no quarantine can take. */
+export const PERMANENT_HEAD = '以下内容所在的磁盘无法建立隔离区，强制卸载后将无法撤销：';
+
 /** Whether "确认强制卸载" may be pressed. */
 export function forceGoEnabled({blocked, kill, dir, reg, ack, forceConfirm}) {
     return !blocked && (kill || dir || reg) && (!forceConfirm || ack);

@@ -14,6 +14,9 @@ export function defaultSettings() {
         quietUninstall : false,
         quarantineBeforeClean : true,
         quarantineDays : 7,
+        theme : 'light',
+        minimizeToTray : false,
+        autoScan : 'off',
     };
 }
 

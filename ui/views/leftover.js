@@ -180,6 +180,17 @@ export async function scanLeftovers() {
     toast(n > 0 ? `扫描完成，发现 ${n} 项可清理的残留` : '扫描完成，没有发现残留');
 }
 
+/** The result of a scan the program ran on schedule, opened from its notification. */
+export function showScheduledScan(groups) {
+    const lo = data.leftover;
+    if (lo.scanning)
+        return; // the scan in progress answers soon, and more freshly
+    adoptLeftovers(Array.isArray(groups) ? groups : []);
+    lo.error = '';
+    lo.scanned = true;
+    render('leftovers');
+}
+
 /** Takes items out of the view; answers the groups left empty. */
 function dropItems(ids) {
     const {groups, emptied} = removeItems(data.leftover.groups, ids);

@@ -6,15 +6,15 @@ import {call, demoSuffix, errText} from '../backend/api.js';
 import {$} from '../components/dom.js';
 import {confirmDialog, dlgHead, hideModal, registerAction, showModal} from '../components/modal.js';
 import {loadQuarantine, onQuarantineChange, purgeAll, quarantine} from '../components/quarantine.js';
+import {chooseTheme} from '../components/theme.js';
 import {toast} from '../components/toast.js';
 import {esc} from '../lib/escape.js';
 import {fmtKB} from '../lib/format.js';
 import {DEFAULT_UPDATE_ENDPOINT, isHttpUrl, overDefaults, parseIgnoreList} from '../lib/settings.js';
 import {APP_VERSION} from '../lib/summary.js';
+import {THEME_CHOICES, themeChoice} from '../lib/theme.js';
 import {onRender, perform, provide, render} from '../render.js';
 import {data, state} from '../state.js';
-
-const SOON = '<span class="chip mid">即将支持</span>';
 
 let autostart = false;
 
@@ -23,7 +23,7 @@ let rowSerial = 0;
 /** One setting; its bold label names the row's first field, switch or selection for readers. */
 function row(label, explain, control) {
     const id = `setLabel${rowSerial++}`;
-    const named = control.replace(/<(input|select) /, `<$1 aria-labelledby="${id}" `);
+    const named = control.replace(/<(input|select|div role="group") /, `<$1 aria-labelledby="${id}" `);
     return `<div class="set-row"><div class="set-text"><b id="${id}">${label}</b><span>${
                explain}</span></div>` +
            `<div class="set-ctl">${named}</div></div>`;
@@ -32,7 +32,21 @@ function row(label, explain, control) {
 const settingSwitch = (key) =>
     `<input type="checkbox" class="switch" data-setting="${key}"${data.settings[key] ? ' checked' : ''}>`;
 
+/** The theme's three segments, the chosen one pressed. */
+function themeSegments() {
+    const chosen = themeChoice(data.settings.theme);
+    return '<div role="group" class="segs" id="setTheme">' +
+           THEME_CHOICES
+               .map(([ value, label ]) => `<button type="button" class="seg${
+                        value === chosen ? ' on' : ''}" data-theme-choice="${value}" aria-pressed="${
+                        value === chosen}">${label}</button>`)
+               .join('') +
+           '</div>';
+}
+
 const QUARANTINE_DAYS = [ 1, 3, 7, 14, 30 ];
+
+const AUTO_SCAN = [ [ 'weekly', '每周一次' ], [ 'monthly', '每月一次' ], [ 'off', '关闭' ] ];
 
 const purgeButtonText = () => `立即清空隔离区（${fmtKB(quarantine.totalKb)}）`;
 
@@ -51,12 +65,9 @@ export function renderSettingsView() {
             [
                 row('开机自动启动', '登录 Windows 后自动启动澄岚（当前用户，无需管理员权限）',
                     `<input type="checkbox" class="switch" id="setAutostart"${autostart ? ' checked' : ''}>`),
-                row(`关闭窗口时最小化到托盘${SOON}`, '关闭主窗口后继续驻留系统托盘',
-                    '<input type="checkbox" class="switch" disabled title="即将支持">'),
-                row(`界面主题${SOON}`, '跟随系统时会随 Windows 深浅色设置切换',
-                    '<div class="segs" title="深色主题即将支持"><button type="button" class="seg on" disabled>浅色</button>' +
-                        '<button type="button" class="seg" disabled>深色</button>' +
-                        '<button type="button" class="seg" disabled>跟随系统</button></div>'),
+                row('关闭窗口时最小化到托盘', '关闭主窗口后继续驻留系统托盘',
+                    settingSwitch('minimizeToTray')),
+                row('界面主题', '跟随系统时会随 Windows 深浅色设置切换', themeSegments()),
             ]) +
         card('卸载行为',
              [
@@ -71,9 +82,12 @@ export function renderSettingsView() {
              ]) +
         card('残留清理',
              [
-                 row(`定期自动扫描${SOON}`, '在后台按计划扫描残留，发现后仅在托盘提示，不自动删除',
-                     '<select class="select" disabled title="即将支持"><option>每周一次</option>' +
-                         '<option>每月一次</option><option>关闭</option></select>'),
+                 row('定期自动扫描', '在后台按计划扫描残留，发现后仅在托盘提示，不自动删除',
+                     `<select class="select" id="setAutoScan">${
+                         AUTO_SCAN
+                             .map(([ value, text ]) => `<option value="${value}"${
+                                      data.settings.autoScan === value ? ' selected' : ''}>${text}</option>`)
+                             .join('')}</select>`),
                  row('忽略列表', '被加入忽略列表的文件夹 / 注册表项不会再被扫描出来',
                      `<button class="btn" type="button" id="btnIgnore">${ignoreButtonText()}</button>`),
                  row('清理前移入隔离区（可撤销）',
@@ -352,7 +366,24 @@ async function clearHistory() {
     toast('卸载历史已清空');
 }
 
+async function onThemeChoice(choice) {
+    if (choice === themeChoice(data.settings.theme))
+        return;
+    chooseTheme(choice);
+    for (const seg of document.querySelectorAll('#setTheme .seg')) {
+        const on = seg.dataset.themeChoice === choice;
+        seg.classList.toggle('on', on);
+        seg.setAttribute('aria-pressed', String(on));
+    }
+    await saveWithToasts('设置已保存', '设置保存失败：');
+}
+
 function onClick(e) {
+    const choice = e.target.closest('[data-theme-choice]')?.dataset.themeChoice;
+    if (choice) {
+        onThemeChoice(choice);
+        return;
+    }
     const id = e.target.closest('button')?.id;
     const acts = {
         btnIgnore : showIgnoreEditor,
@@ -377,6 +408,13 @@ function onChange(e) {
         onEndpointChange(el);
     else if (el.id === 'setQuarantineDays')
         onQuarantineDays(el);
+    else if (el.id === 'setAutoScan')
+        onAutoScan(el);
+}
+
+async function onAutoScan(select) {
+    data.settings.autoScan = AUTO_SCAN.some(([ value ]) => value === select.value) ? select.value : 'off';
+    await saveWithToasts('设置已保存', '设置保存失败：');
 }
 
 async function onQuarantineDays(select) {

@@ -4,6 +4,7 @@
 #include <objbase.h>
 
 #include <memory>
+#include <string>
 
 #include "fake_objects.h"
 #include "platform/com.h"
@@ -31,6 +32,38 @@ void log_options(IUnknown* object) {
              " language=" + narrow(language.get()) + " sso=" + std::to_string(single_sign_on));
 }
 
+// The final path of a folder, lower-cased, or empty when it cannot be opened.
+std::wstring final_folder(LPCWSTR path) {
+    HANDLE folder = CreateFileW(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (folder == INVALID_HANDLE_VALUE) {
+        return {};
+    }
+    std::wstring final_path(32768, L'\0');
+    final_path.resize(
+        GetFinalPathNameByHandleW(folder, final_path.data(), static_cast<DWORD>(final_path.size()), 0));
+    CloseHandle(folder);
+    CharLowerBuffW(final_path.data(), static_cast<DWORD>(final_path.size()));
+    return final_path;
+}
+
+// Whether the account named by PIMBEL_FAKE_WEBVIEW_ACCOUNT (a SID), whose local application data
+// folder is PIMBEL_FAKE_WEBVIEW_ACCOUNT_HOME, could write the data folder: a real runtime's browser
+// processes run as the desktop's owner, who may not be the account that runs the host. Windows gives
+// an account full access below its own profile and none in another account's; Wine keeps no access
+// lists on files, so that rule stands for the access check here.
+void log_account_rights(LPCWSTR folder) {
+    const std::string account = setting(L"PIMBEL_FAKE_WEBVIEW_ACCOUNT");
+    if (account.empty()) {
+        return;
+    }
+    const std::wstring home = final_folder(widen(setting(L"PIMBEL_FAKE_WEBVIEW_ACCOUNT_HOME")).c_str());
+    const std::wstring data = final_folder(folder);
+    const bool writable =
+        !home.empty() && data.size() > home.size() && data.starts_with(home) && data[home.size()] == L'\\';
+    log_line("data folder writable by " + account + "=" + (writable ? "1" : "0"));
+}
+
 } // namespace
 
 extern "C" __declspec(dllexport) HRESULT STDMETHODCALLTYPE CreateWebViewEnvironmentWithOptionsInternal(
@@ -48,6 +81,7 @@ extern "C" __declspec(dllexport) HRESULT STDMETHODCALLTYPE CreateWebViewEnvironm
         std::to_string(attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) +
         " sta=" + std::to_string(sta));
     log_options(options);
+    log_account_rights(user_data_folder);
     check_host_object("environment completion", handler,
                       ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler::iid);
     log_line("environment library " + module_path());

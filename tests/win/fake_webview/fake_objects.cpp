@@ -334,6 +334,7 @@ void FakeWebView::raise_process_failed(ProcessFailedKind kind) {
 }
 
 HRESULT FakeWebView::PostWebMessageAsJson(LPCWSTR message) {
+    note_post(message);
     log_line(std::string("post ") + (GetCurrentThreadId() == ui_thread() ? "ui " : "other-thread ") +
              narrow(message));
     return S_OK;
@@ -418,6 +419,12 @@ HRESULT FakeController::Close() {
     log_line(closed_ ? "close again" : "close");
     closed_ = true;
     view_->drop_handlers();
+    return S_OK;
+}
+
+HRESULT FakeController::put_DefaultBackgroundColor(WebViewColor color) {
+    log_line("default background argb " + std::to_string(color.alpha) + " " + std::to_string(color.red) +
+             " " + std::to_string(color.green) + " " + std::to_string(color.blue));
     return S_OK;
 }
 

@@ -158,7 +158,7 @@ private:
     HostRef<ICoreWebView2ProcessFailedEventHandler> failures_;
 };
 
-class FakeController final : public Counted<ICoreWebView2Controller> {
+class FakeController final : public Counted<ICoreWebView2Controller2, ICoreWebView2Controller> {
 public:
     explicit FakeController(HWND parent);
     ~FakeController() override;
@@ -168,6 +168,7 @@ public:
     HRESULT STDMETHODCALLTYPE NotifyParentWindowPositionChanged() override;
     HRESULT STDMETHODCALLTYPE Close() override;
     HRESULT STDMETHODCALLTYPE get_CoreWebView2(ICoreWebView2** view) override;
+    HRESULT STDMETHODCALLTYPE put_DefaultBackgroundColor(WebViewColor color) override;
 
     FakeWebView* view() const { return view_.get(); }
     RECT bounds() const { return bounds_; }

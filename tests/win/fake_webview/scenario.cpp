@@ -21,6 +21,7 @@ ULONGLONG fake_clock = 0;
 PROCESS_INFORMATION browser{};
 
 const std::wstring origin = L"https://pimbelclean.localhost";
+std::vector<std::wstring> posts;
 
 void CALLBACK run_next_task(HWND, UINT, UINT_PTR timer, DWORD) {
     KillTimer(nullptr, timer);
@@ -183,6 +184,21 @@ void talk_until_uninstalled(int id, int after) {
         100);
 }
 
+// The reloaded page of "slow-crash-resume" as the real one starts: it asks what still runs, waits
+// for the uninstall's end, lets the uninstaller finish, and once the end has come asks again.
+void resume_until_ended(int ticks) {
+    post_task(
+        [ticks] {
+            if (posted_prefix(L"{\"id\":2,") || ticks == 0) {
+                page_message(L"{\"id\":3,\"cmd\":\"running_work\",\"args\":{}}");
+                page_message(L"{\"id\":4,\"window\":\"close\"}");
+                return;
+            }
+            resume_until_ended(ticks - 1);
+        },
+        100);
+}
+
 std::vector<std::function<void()>> slow_crash_steps() {
     return {
         [] { page_message(L"{\"id\":1,\"cmd\":\"list_programs\",\"args\":{}}"); },
@@ -305,6 +321,19 @@ void end_browser_process_later() {
         300);
 }
 
+void note_post(const std::wstring& message) {
+    posts.push_back(message);
+}
+
+bool posted_prefix(const std::wstring& prefix) {
+    for (const std::wstring& post : posts) {
+        if (post.starts_with(prefix)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 ULONGLONG clock_ms() {
     return fake_clock;
 }
@@ -315,6 +344,7 @@ void reset_scenario() {
     creations = 0;
     replaced = false;
     fake_clock = 0;
+    posts.clear();
 }
 
 void on_navigate() {
@@ -343,9 +373,13 @@ void on_navigate() {
         steps = {[kind] { view()->raise_process_failed(kind); }};
     } else if (name == "render-loop-5" || name == "browser-loop-5") {
         steps = recovered_steps();
+    } else if (name == "theme") {
+        // The page is served and passes the user's choice; then the test changes Windows' theme.
+        steps = {[] { request_resource(origin + L"/index.html", true); },
+                 [] { page_message(L"{\"id\":1,\"window\":\"themeSystem\"}"); }};
     } else if (name.starts_with("unresponsive-")) {
         steps = unresponsive_steps(std::stoi(name.substr(13)));
-    } else if (name == "slow-crash") {
+    } else if (name == "slow-crash" || name == "slow-crash-resume") {
         steps = slow_crash_steps();
     } else if (name == "runtime-update" && updated_copy) {
         steps = recovered_steps();
@@ -370,12 +404,23 @@ void on_reload() {
     if (name.starts_with("unresponsive-")) {
         return; // the scenario's own steps go on
     }
+    // Created before the uninstaller looks for it, so one signal reaches it whenever it looks.
+    static HANDLE go = nullptr;
+    if (name.starts_with("slow-crash") && go == nullptr) {
+        go = CreateEventW(nullptr, TRUE, FALSE, widen(setting(L"PIMBEL_FAKE_UNINSTALL_EVENT")).c_str());
+    }
+    if (name == "slow-crash-resume") {
+        run_steps(std::make_shared<std::vector<std::function<void()>>>(std::vector<std::function<void()>>{
+                      [] { page_message(L"{\"id\":1,\"cmd\":\"running_work\",\"args\":{}}"); },
+                      [] {
+                          page_message(L"{\"id\":2,\"cmd\":\"wait_work\",\"args\":{\"work\":1}}");
+                          SetEvent(go);
+                          resume_until_ended(600);
+                      }}),
+                  0);
+        return;
+    }
     if (name == "slow-crash") {
-        // Created before the uninstaller looks for it, so one signal reaches it whenever it looks.
-        static HANDLE go = nullptr;
-        if (go == nullptr) {
-            go = CreateEventW(nullptr, TRUE, FALSE, widen(setting(L"PIMBEL_FAKE_UNINSTALL_EVENT")).c_str());
-        }
         run_steps(std::make_shared<std::vector<std::function<void()>>>(std::vector<std::function<void()>>{
                       [] { page_message(version_message(1)); }, [] { page_message(version_message(2)); },
                       [] {

@@ -5,7 +5,10 @@
 // "fail-controller" fail that step, "fail-environment-once" only the first time. "render-crash" and
 // "browser-crash" crash that process once after the page spoke, then talk again and close;
 // "render-crash-dead" is a page crash whose browser went with it, so that the reload fails;
-// "render-loop" and "browser-loop" crash it after every load.
+// "slow-crash" crashes the page while an uninstall runs, and "slow-crash-resume" has the reloaded
+// page follow that uninstall to its end;
+// "render-loop" and "browser-loop" crash it after every load. "theme" serves the page, chooses the
+// system's theme from the page and waits for the test.
 #pragma once
 
 #include <windows.h>
@@ -45,6 +48,10 @@ void start_browser_process();
 UINT32 browser_process_id();
 void end_browser_process_later();
 void end_browser_process();
+
+// What the host posted to the page so far, oldest first.
+void note_post(const std::wstring& message);
+bool posted_prefix(const std::wstring& prefix);
 
 // The fake clock, advanced by the scenario, for hosts that read it.
 ULONGLONG clock_ms();

@@ -48,6 +48,11 @@ void wait_until(Done done, const char* what, const std::wstring& path, int tries
     fail(what, path);
 }
 
+// Only named trees on drive C: (never the drive, never a climb out of it).
+bool path_on_c(const std::wstring& path) {
+    return path.size() > 3 && path.starts_with(L"C:\\") && path.find(L"..") == std::wstring::npos;
+}
+
 } // namespace
 
 void make_dirs(const std::wstring& path) {
@@ -120,10 +125,48 @@ void make_many_files(const std::wstring& folder, int count, std::uint64_t size) 
     }
 }
 
+namespace {
+
+std::string dos_device(wchar_t letter) {
+    // Wine names C:'s root by its dosdevices link ("…/dosdevices/c:/") or by drive_c beside it.
+    std::string c_root = unix_path(L"C:\\");
+    while (c_root.ends_with('/')) {
+        c_root.pop_back();
+    }
+    std::string folder = c_root.substr(0, c_root.find_last_of('/') + 1);
+    if (!folder.ends_with("/dosdevices/")) {
+        folder += "dosdevices/";
+    }
+    return folder + static_cast<char>(towlower(letter)) + ":";
+}
+
+std::wstring drive_root(wchar_t letter) {
+    return std::wstring(1, letter) + L":\\";
+}
+
+} // namespace
+
+void map_drive(wchar_t letter, const std::wstring& folder) {
+    require_wine();
+    if (letter == L'C' || letter == L'Z' || !path_on_c(folder)) {
+        fail("refusing to map a drive to", folder);
+    }
+    start_unix_program(L"Z:\\bin\\ln -sfn " + quoted(unix_path(folder)) + L" " + quoted(dos_device(letter)));
+    wait_until([&] { return exists(drive_root(letter)); }, "drive did not appear", drive_root(letter));
+}
+
+void unmap_drive(wchar_t letter) {
+    require_wine();
+    if (letter == L'C' || letter == L'Z') {
+        fail("refusing to unmap", drive_root(letter));
+    }
+    start_unix_program(L"Z:\\bin\\rm -f " + quoted(dos_device(letter)));
+    wait_until([&] { return !exists(drive_root(letter)); }, "drive did not go", drive_root(letter));
+}
+
 void remove_test_tree(const std::wstring& path) {
     require_wine();
-    // Only named trees on drive C: (never the drive, never a climb out of it).
-    if (path.size() <= 3 || !path.starts_with(L"C:\\") || path.find(L"..") != std::wstring::npos) {
+    if (!path_on_c(path)) {
         fail("refusing to remove", path);
     }
     if (!exists(path)) {

@@ -32,6 +32,11 @@ void make_symlink(const std::wstring& link, const std::wstring& target);
 // count, from the Unix side: a big fixture in a second or two instead of minutes of Win32 calls.
 void make_many_files(const std::wstring& folder, int count, std::uint64_t size);
 
+// Makes `letter` a drive whose root is the existing folder (a path on C:), as Wine maps drives: a
+// link in the prefix's dosdevices folder. unmap_drive takes it away; no error when it is missing.
+void map_drive(wchar_t letter, const std::wstring& folder);
+void unmap_drive(wchar_t letter);
+
 // Removes a test tree from the Unix side (rm -rf, which never follows links); no error when missing.
 void remove_test_tree(const std::wstring& path);
 

@@ -1,0 +1,68 @@
+#include "shell/single_instance.h"
+
+#include <windows.h>
+
+#include <sddl.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/local_memory.h"
+#include "shell/tray_icon.h"
+
+namespace pimbel::shell {
+
+namespace {
+
+// The user's SID as text; empty when the token cannot be read.
+std::wstring user_sid() {
+    platform::unique_handle token;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, token.put())) {
+        return {};
+    }
+    DWORD size = 0;
+    GetTokenInformation(token.get(), TokenUser, nullptr, 0, &size);
+    if (size == 0) {
+        return {};
+    }
+    std::vector<unsigned char> buffer(size);
+    if (!GetTokenInformation(token.get(), TokenUser, buffer.data(), size, &size)) {
+        return {};
+    }
+    wchar_t* text = nullptr;
+    if (!ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(buffer.data())->User.Sid, &text)) {
+        return {};
+    }
+    const platform::unique_hlocal_ptr<wchar_t*> owned(text);
+    return text;
+}
+
+} // namespace
+
+InstanceGuard InstanceGuard::acquire() {
+    // Local\ is this session's namespace; the user's SID keeps another user of the same session
+    // from holding the name.
+    const std::wstring name = L"Local\\PimbelClean.Resident." + user_sid();
+    platform::unique_handle mutex(CreateMutexW(nullptr, FALSE, name.c_str()));
+    const DWORD error = GetLastError();
+    if (!mutex) {
+        // Held by an elevated copy, whose mutex this one may not open.
+        return InstanceGuard({}, error != ERROR_ACCESS_DENIED);
+    }
+    return InstanceGuard(std::move(mutex), error != ERROR_ALREADY_EXISTS);
+}
+
+bool activate_resident_instance() {
+    bool found = false;
+    for (HWND window = FindWindowExW(nullptr, nullptr, tray_window_class, nullptr); window != nullptr;
+         window = FindWindowExW(nullptr, window, tray_window_class, nullptr)) {
+        DWORD pid = 0;
+        GetWindowThreadProcessId(window, &pid);
+        // The resident copy may bring its window to the front: this start was the user's action.
+        AllowSetForegroundWindow(pid);
+        found = PostMessageW(window, resident_show_message(), 0, 0) != FALSE || found;
+    }
+    return found;
+}
+
+} // namespace pimbel::shell
