@@ -11,38 +11,18 @@
 #include "platform/local_memory.h"
 #include "platform/system_error.h"
 #include "platform/unique_handle.h"
+#include "platform/user_sid.h"
 #include "platform/wide.h"
 
 namespace pimbel::quarantine {
 
 namespace {
 
-// The string form of the running user's SID; empty when the token cannot tell.
-std::wstring user_sid() {
-    platform::unique_handle token;
-    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, token.put())) {
-        return {};
-    }
-    DWORD size = 0;
-    GetTokenInformation(token.get(), TokenUser, nullptr, 0, &size);
-    std::vector<std::uint64_t> buffer(size / sizeof(std::uint64_t) + 1);
-    if (!GetTokenInformation(token.get(), TokenUser, buffer.data(), static_cast<DWORD>(buffer.size() * 8),
-                             &size)) {
-        return {};
-    }
-    const auto* user = reinterpret_cast<const TOKEN_USER*>(buffer.data());
-    platform::unique_hlocal_ptr<wchar_t*> text;
-    if (!ConvertSidToStringSidW(user->User.Sid, text.put())) {
-        return {};
-    }
-    return text.get();
-}
-
 // Full control for the administrators and the user, inherited by everything below; nothing is
 // inherited from the volume root, so nobody else is let in.
 platform::unique_hlocal_ptr<PSECURITY_DESCRIPTOR> quarantine_security() {
     std::wstring sddl = L"D:P(A;OICI;FA;;;BA)";
-    if (const std::wstring sid = user_sid(); !sid.empty()) {
+    if (const std::wstring sid = platform::current_user_sid(); !sid.empty()) {
         sddl += L"(A;OICI;FA;;;" + sid + L")";
     }
     platform::unique_hlocal_ptr<PSECURITY_DESCRIPTOR> descriptor;

@@ -27,9 +27,9 @@
 #include "shell/resident.h"
 #include "shell/runtime_library.h"
 #include "shell/runtime_locator.h"
+#include "shell/single_instance.h"
 #include "shell/system_theme.h"
 #include "shell/theme_rules.h"
-#include "shell/single_instance.h"
 #include "shell/webview_data_folder.h"
 #include "shell/webview_host.h"
 #include "store/store_files.h"
@@ -259,13 +259,13 @@ int run_app() {
                             answer(std::move(text));
                         };
                     }
-                    bridge::route_request(message, dispatcher,
-                                          {[&window, &theme](bridge::WindowOp op) { apply(*window, theme, op); },
-                                           [](const std::string&) {
-                                               return bridge::Outcome::failure(
-                                                   std::string(asset_request_refused_text));
-                                           }},
-                                          respond);
+                    bridge::route_request(
+                        message, dispatcher,
+                        {[&window, &theme](bridge::WindowOp op) { apply(*window, theme, op); },
+                         [](const std::string&) {
+                             return bridge::Outcome::failure(std::string(asset_request_refused_text));
+                         }},
+                        respond);
                 },
             .on_failure = [](std::string reason) { fatal_exit(reason); },
             .find_runtime = load_installed_runtime,

@@ -14,6 +14,7 @@
 #include "platform/local_memory.h"
 #include "platform/module_path.h"
 #include "platform/registry.h"
+#include "platform/user_sid.h"
 #include "platform/wide.h"
 #include "shell/library_trust.h"
 #include "system/commands.h"
@@ -54,22 +55,6 @@ std::string sid_text(PSID sid) {
     }
     const platform::unique_hlocal_ptr<wchar_t*> owned(text);
     return platform::from_wide(text);
-}
-
-// The account this process runs as.
-std::string own_sid() {
-    HANDLE raw = nullptr;
-    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &raw)) {
-        return {};
-    }
-    const platform::unique_handle token(raw);
-    DWORD size = 0;
-    GetTokenInformation(token.get(), TokenUser, nullptr, 0, &size);
-    std::vector<unsigned char> buffer(size);
-    if (size == 0 || !GetTokenInformation(token.get(), TokenUser, buffer.data(), size, &size)) {
-        return {};
-    }
-    return sid_text(reinterpret_cast<TOKEN_USER*>(buffer.data())->User.Sid);
 }
 
 // The owner and access list of a file or folder; none when they cannot be read.
@@ -115,7 +100,7 @@ std::optional<AccessList> read_access_list(const std::wstring& path) {
 // The library and every folder above it, short of the drive's root (which lets every user create
 // folders of their own), must be beyond a standard user's reach.
 bool library_is_protected(const std::string& library) {
-    const std::string self = own_sid();
+    const std::string self = platform::from_wide(platform::current_user_sid());
     std::wstring path = platform::to_wide(library);
     while (true) {
         const std::optional<AccessList> list = read_access_list(path);

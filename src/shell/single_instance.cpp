@@ -2,47 +2,18 @@
 
 #include <windows.h>
 
-#include <sddl.h>
-
 #include <string>
-#include <vector>
 
-#include "platform/local_memory.h"
+#include "platform/unique_handle.h"
+#include "platform/user_sid.h"
 #include "shell/tray_icon.h"
 
 namespace pimbel::shell {
 
-namespace {
-
-// The user's SID as text; empty when the token cannot be read.
-std::wstring user_sid() {
-    platform::unique_handle token;
-    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, token.put())) {
-        return {};
-    }
-    DWORD size = 0;
-    GetTokenInformation(token.get(), TokenUser, nullptr, 0, &size);
-    if (size == 0) {
-        return {};
-    }
-    std::vector<unsigned char> buffer(size);
-    if (!GetTokenInformation(token.get(), TokenUser, buffer.data(), size, &size)) {
-        return {};
-    }
-    wchar_t* text = nullptr;
-    if (!ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(buffer.data())->User.Sid, &text)) {
-        return {};
-    }
-    const platform::unique_hlocal_ptr<wchar_t*> owned(text);
-    return text;
-}
-
-} // namespace
-
 InstanceGuard InstanceGuard::acquire() {
     // Local\ is this session's namespace; the user's SID keeps another user of the same session
     // from holding the name.
-    const std::wstring name = L"Local\\PimbelClean.Resident." + user_sid();
+    const std::wstring name = L"Local\\PimbelClean.Resident." + platform::current_user_sid();
     platform::unique_handle mutex(CreateMutexW(nullptr, FALSE, name.c_str()));
     const DWORD error = GetLastError();
     if (!mutex) {

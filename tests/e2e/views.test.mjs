@@ -365,8 +365,8 @@ test('settings view: every label, switches and the endpoint saving, the demo ref
     const {page, problems} = await openView('settings');
     assert.deepEqual(await texts(page, '.set-card h2'), [ '通用', '卸载行为', '残留清理', '数据与日志' ]);
     assert.deepEqual(await texts(page, '.set-text b'), [
-        '开机自动启动', '关闭窗口时最小化到托盘', '界面主题', '卸载后自动扫描残留',
-        '卸载前创建系统还原点', '卸载前结束关联进程', '强制卸载需要二次确认', '定期自动扫描', '忽略列表',
+        '开机自动启动', '关闭窗口时最小化到托盘', '界面主题', '卸载后自动扫描残留', '卸载前创建系统还原点',
+        '卸载前结束关联进程', '强制卸载需要二次确认', '定期自动扫描', '忽略列表',
         '清理前移入隔离区（可撤销）', '隔离区保留时间', '立即清空隔离区', '保存卸载历史', '更新源地址',
         '导出诊断信息', '清空卸载历史'
     ]);
