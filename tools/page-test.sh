@@ -54,17 +54,21 @@ live_on_wine() {
     PIMBEL_SEEDED_NAMES=$(tests/e2e/wine-programs.sh "$prefix" names) \
         PIMBEL_EDIT_PROGRAMS="tests/e2e/wine-programs.sh $prefix" \
         PIMBEL_DEVHOST="tools/wine-run $prefix $devhost" node_test tests/e2e/live.test.mjs || status=1
-    PIMBEL_DEVHOST="tools/wine-run $prefix $devhost" node_test tests/e2e/live-flows.test.mjs || status=1
     PIMBEL_EDIT_PROGRAMS="tests/e2e/wine-programs.sh $prefix" \
         PIMBEL_DEVHOST="tools/wine-run $prefix $devhost" node_test tests/e2e/live-journey.test.mjs || status=1
     return $status
 }
 
-# The leftover, startup and settings views write files and keys: a sealed prefix of their own.
+# The leftover, startup and settings views write files and keys: a sealed prefix of their own. The
+# flow tests answer every command that changes something themselves and only read through the
+# devhost, so they run there first, where they find what the views leave behind any run.
 views_on_wine() {
+    local status=0
     tools/wine-prefix start "$views_prefix" sealed
+    PIMBEL_DEVHOST="tools/wine-run $views_prefix $devhost" node_test tests/e2e/live-flows.test.mjs || status=1
     PIMBEL_VIEWS_PREFIX=$(realpath "$views_prefix") \
-        PIMBEL_DEVHOST="tools/wine-run $views_prefix $devhost" node_test tests/e2e/live-views.test.mjs
+        PIMBEL_DEVHOST="tools/wine-run $views_prefix $devhost" node_test tests/e2e/live-views.test.mjs || status=1
+    return $status
 }
 
 groups=(demo)
