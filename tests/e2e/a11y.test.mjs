@@ -19,7 +19,7 @@ import {
 } from './harness.mjs';
 
 let demo;
-before(async () => { demo = await startDemo(); });
+before(async () => { demo = await startDemo({still : true}); });
 after(async () => { await demo?.close(); });
 
 const text = (page, sel) => page.$eval(sel, (e) => e.textContent);
@@ -99,7 +99,9 @@ for (const theme of ['light', 'dark'])
              // A toast, measured once it has slid in and before it fades.
              await page.click('[data-setting="saveHistory"]');
              await page.waitForSelector('.toast:not(.out)');
-             await page.waitForTimeout(300);
+             await page.waitForFunction(
+                 () => document.getAnimations().every((a) => a.effect.getTiming().iterations === Infinity ||
+                                                             a.playState !== 'running'));
              for (const v of await contrastFailures(page))
                  found.push(`toast: contrast ${v}`);
              await page.click('.nav-btn[data-view="startup"]');
@@ -132,7 +134,6 @@ for (const theme of ['light', 'dark'])
              await audit('cleaning confirmation');
              await page.click('[data-confirm="yes"]');
              await page.waitForSelector('.figs');
-             await waitToast(page, '已取消操作').catch(() => {}); // no toast here; any shown is audited too
              await audit('result');
              // A history long enough to scroll.
              await page.evaluate(

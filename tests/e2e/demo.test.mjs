@@ -10,7 +10,7 @@ import {tagCount, toEntry} from '../../ui/lib/programs.js';
 import {rowNames, startDemo, toastTexts, waitToast} from './harness.mjs';
 
 let demo;
-before(async () => { demo = await startDemo(); });
+before(async () => { demo = await startDemo({still : true}); });
 after(async () => { await demo?.close(); });
 
 const openDemo = () => demo.open();
@@ -204,7 +204,7 @@ test('markup in back-end texts is shown literally and never runs', async () => {
         system : false,
     };
     await page.evaluate((p) => window.appDebug.loadPrograms([ p ]), evil);
-    await page.waitForTimeout(200);
+    await page.waitForFunction((id) => document.querySelector('#rows .row')?.dataset.id === id, evil.id);
     const row = await page.$eval('#rows .row', (r) => ({
                                                    id : r.dataset.id,
                                                    name : r.querySelector('.pname').textContent,
@@ -235,6 +235,10 @@ test('markup in back-end texts is shown literally and never runs', async () => {
 
 test('toasts stack and leave after 2.2 s; unhandled failures become toasts', async () => {
     const {page} = await openDemo();
+    // The toasts' time is the page clock's, held still while they appear and then moved on by hand:
+    // the 2.2 s are measured exactly, whatever the load of the machine.
+    await page.clock.install();
+    await page.clock.pauseAt(await page.evaluate(() => Date.now() + 1000));
     const path = await page.evaluate(
         () => window.appDebug.programs.find((e) => e.id === window.appDebug.state.sel).path);
     await page.click('[data-dact="open"]');
@@ -253,10 +257,14 @@ test('toasts stack and leave after 2.2 s; unhandled failures become toasts', asy
     const tops =
         await page.$$eval('#toastWrap .toast', (els) => els.map((e) => e.getBoundingClientRect().top));
     assert.ok(tops.every((t, i) => i === 0 || t > tops[i - 1]), 'later toasts sit below earlier ones');
-    await page.waitForTimeout(1800);
-    assert.equal((await toastTexts(page)).length, 4);
-    await page.waitForFunction(() => document.querySelectorAll('#toastWrap .toast').length === 0, null,
-                               {timeout : 1500});
+    const shown = () => page.$$eval('#toastWrap .toast', (els) => els.map((e) => e.className));
+    await page.clock.runFor(2199);
+    assert.deepEqual(await shown(), Array(4).fill('toast'));
+    await page.clock.runFor(1); // they fade out, then leave
+    assert.deepEqual(await shown(), Array(4).fill('toast out'));
+    await page.clock.runFor(260);
+    assert.deepEqual(await shown(), []);
+    await page.clock.resume();
 
     // A program without any install folder says so instead of calling the back end.
     await page.click('#rows .row:has-text("Microsoft Visual C++")');

@@ -9,7 +9,7 @@ import {samplePrograms, sampleStoreApps} from '../../ui/backend/demo-data.js';
 import {holdDemoScan, releaseDemoScan, rowNames, startDemo, toastTexts, waitToast} from './harness.mjs';
 
 let demo;
-before(async () => { demo = await startDemo(); });
+before(async () => { demo = await startDemo({still : true}); });
 after(async () => { await demo?.close(); });
 
 const openDemo = () => demo.open();

@@ -59,8 +59,36 @@ export async function serveUi() {
     return {url : `http://127.0.0.1:${port}/`, close : () => new Promise((r) => server.close(r))};
 }
 
-/** A fresh Chromium profile; answers { context, close }. */
-export async function launchBrowser({viewport = { width: 1260, height: 800}} = {}) {
+// Tests that are about what a page does rather than how it moves take it still: no animation and
+// no transition, every change shown at once in its end state. Software rendering also repaints a
+// blurred backdrop on every change below a dialog, which keeps a core busy for nothing a test
+// checks: still pages leave the blur out too unless `blur` keeps it (the screenshots show it).
+// Constructed sheets, because the page's policy refuses inline styles.
+const STILL_RULES = {
+    motion : '*, *::before, *::after { animation: none !important; transition: none !important; }',
+    blur : '* { backdrop-filter: none !important; }',
+};
+const keepStill = (rules) => {
+    const sheets = rules.map((text) => {
+        const sheet = new CSSStyleSheet();
+        sheet.replaceSync(text);
+        return sheet;
+    });
+    document.adoptedStyleSheets = [...document.adoptedStyleSheets, ...sheets ];
+};
+
+/**
+ * A fresh Chromium profile; answers { context, close }. With `still` every page of it is kept still
+ * (see keepStill); the benchmarks leave it off to measure the real thing.
+ */
+export async function launchBrowser({
+    viewport = {
+        width : 1260,
+        height : 800
+    },
+    still = false,
+    blur = !still
+} = {}) {
     const profile = await mkdtemp(join(tmpdir(), 'pimbel-chromium-'));
     const context = await chromium.launchPersistentContext(profile, {
         executablePath : CHROMIUM,
@@ -77,6 +105,8 @@ export async function launchBrowser({viewport = { width: 1260, height: 800}} = {
             '--disable-sync',
         ],
     });
+    if (still)
+        await context.addInitScript(keepStill, [ STILL_RULES.motion, ...(blur ? [] : [ STILL_RULES.blur ]) ]);
     return {
         context,
         async close() {
@@ -90,12 +120,13 @@ export async function launchBrowser({viewport = { width: 1260, height: 800}} = {
  * The demo page in a browser of its own, for the demo-mode tests and the page benches: ui/ served
  * statically, one Chromium. `open()` answers { page, problems } once a new page listed its sample
  * programs and published `appDebug` (`problems` as watchPage); `close()` ends browser and server.
+ * `still` and `blur` as launchBrowser.
  */
-export async function startDemo({viewport} = {}) {
+export async function startDemo({viewport, still = false, blur = !still} = {}) {
     const server = await serveUi();
     let browser;
     try {
-        browser = await launchBrowser(viewport ? {viewport} : {});
+        browser = await launchBrowser({...(viewport ? {viewport} : {}), still, blur});
     } catch (err) {
         await server.close();
         throw err;

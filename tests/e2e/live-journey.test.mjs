@@ -25,7 +25,7 @@ const skip =
 let browser;
 before(async () => {
     if (!skip)
-        browser = await launchBrowser();
+        browser = await launchBrowser({still : true});
 });
 after(async () => { await browser?.close(); });
 

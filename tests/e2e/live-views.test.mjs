@@ -39,7 +39,7 @@ before(async () => {
     views('seed');
     execFileSync(SCRIPT, [ PREFIX, 'fake-powershell', 'build/windows/bin/fake_powershell.exe' ],
                  {input : JSON.stringify(MANIFEST), stdio : [ 'pipe', 'ignore', 'ignore' ]});
-    browser = await launchBrowser();
+    browser = await launchBrowser({still : true});
 });
 after(async () => { await browser?.close(); });
 

@@ -25,7 +25,7 @@ const skip = DEVHOST ? false : 'PIMBEL_DEVHOST is not set: no back end to talk t
 let browser;
 before(async () => {
     if (!skip)
-        browser = await launchBrowser();
+        browser = await launchBrowser({still : true});
 });
 after(async () => { await browser?.close(); });
 

@@ -7,7 +7,7 @@ import {after, before, test} from 'node:test';
 import {startDemo, toastTexts, waitToast} from './harness.mjs';
 
 let demo;
-before(async () => { demo = await startDemo(); });
+before(async () => { demo = await startDemo({still : true}); });
 after(async () => { await demo?.close(); });
 
 const texts = (page, sel) => page.$$eval(sel, (els) => els.map((e) => e.textContent));

@@ -12,7 +12,7 @@ import {launchBrowser, LIVE_ORIGIN, openLive, startBackend, waitToast, watchPage
 const FAKE = fileURLToPath(new URL('./fake-devhost.mjs', import.meta.url));
 
 let browser;
-before(async () => { browser = await launchBrowser(); });
+before(async () => { browser = await launchBrowser({still : true}); });
 after(async () => { await browser?.close(); });
 
 /** The page on a back end that reports `works` left running; `end(work)` lets that work's end come. */

@@ -14,7 +14,7 @@ const HEIGHT = 800;
 
 let demo;
 before(async () => {
-    demo = await startDemo({viewport : {width : WIDTH, height : HEIGHT}});
+    demo = await startDemo({viewport : {width : WIDTH, height : HEIGHT}, still : true, blur : true});
     await mkdir(SHOT_DIR, {recursive : true});
 });
 after(async () => { await demo?.close(); });

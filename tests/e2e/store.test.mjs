@@ -10,7 +10,7 @@ import {STORE_SYSTEM_REASON} from '../../ui/lib/programs.js';
 import {rowNames, startDemo, toastTexts, waitToast} from './harness.mjs';
 
 let demo;
-before(async () => { demo = await startDemo(); });
+before(async () => { demo = await startDemo({still : true}); });
 after(async () => { await demo?.close(); });
 
 const text = (page, sel) => page.$eval(sel, (e) => e.textContent);

@@ -10,7 +10,7 @@ import {after, before, test} from 'node:test';
 import {contentTypeOf, launchBrowser, LIVE_ORIGIN, startDemo, uiFile, waitToast} from './harness.mjs';
 
 let demo;
-before(async () => { demo = await startDemo(); });
+before(async () => { demo = await startDemo({still : true}); });
 after(async () => { await demo?.close(); });
 
 const shown = (page) =>
@@ -103,7 +103,7 @@ const HOST_STAND_IN = () => {
 
 test('inside the shell: the host\'s theme from the first paint, its notices, and every choice passed back',
      async () => {
-         const browser = await launchBrowser();
+         const browser = await launchBrowser({still : true});
          try {
              const page = await browser.context.newPage();
              await page.addInitScript(HOST_STAND_IN);
