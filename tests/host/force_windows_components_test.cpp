@@ -1,4 +1,3 @@
-#include "common/verbatim_path.h"
 #include "force/deletion_rules.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +8,9 @@
 namespace pimbel::force {
 namespace {
 
-using testing::verbatim;
+std::string verbatim(std::string_view path) {
+    return "\\\\?\\" + std::string(path);
+}
 
 TEST(WindowsComponentFolders, BelowProgramFilesAndCommonFilesAreRefused) {
     const PolicyRoots roots{
