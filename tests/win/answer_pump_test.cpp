@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "shell/answer_pump.h"
+#include "support/message_pump.h"
 
 namespace pimbel::shell {
 namespace {
@@ -23,20 +24,8 @@ struct Delivery {
 };
 
 // Runs this thread's message loop until `done` or the time is up.
-bool pump_messages_until(const std::function<bool()>& done,
-                         std::chrono::milliseconds limit = std::chrono::seconds(10)) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            return false;
-        }
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
-        MSG message;
-        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-            DispatchMessageW(&message);
-        }
-    }
-    return true;
+bool pump_messages_until(const std::function<bool()>& done) {
+    return pimbel::testing::pump_messages_until(done, std::chrono::seconds(10));
 }
 
 // Dispatches what is already in this thread's queue (what joined threads posted is there) and

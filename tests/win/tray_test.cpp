@@ -19,6 +19,7 @@
 #include "shell/single_instance.h"
 #include "shell/tray_icon.h"
 #include "store/store_files.h"
+#include "support/message_pump.h"
 #include "support/recording_notify_area.h"
 #include "support/sandbox.h"
 
@@ -32,18 +33,7 @@ constexpr UINT tray_callback = WM_APP + 1;
 
 bool pump_until(const std::function<bool()>& done,
                 std::chrono::milliseconds limit = std::chrono::seconds(20)) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            return false;
-        }
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
-        MSG message;
-        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-            DispatchMessageW(&message);
-        }
-    }
-    return true;
+    return pimbel::testing::pump_messages_until(done, limit);
 }
 
 void click(HWND tray, WORD event) {

@@ -24,6 +24,7 @@
 #include "store/scan_record.h"
 #include "store/store_files.h"
 #include "support/file_tree.h"
+#include "support/message_pump.h"
 #include "support/recording_notify_area.h"
 #include "support/sandbox.h"
 
@@ -41,18 +42,7 @@ const std::string leftover_file = leftover_folder + "\\data.bin";
 constexpr std::size_t leftover_bytes = 2 * 1024 * 1024;
 
 bool pump_until(const std::function<bool()>& done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            return false;
-        }
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
-        MSG message;
-        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-            DispatchMessageW(&message);
-        }
-    }
-    return true;
+    return pimbel::testing::pump_messages_until(done, std::chrono::seconds(120));
 }
 
 std::uint64_t file_size(const std::string& path) {
