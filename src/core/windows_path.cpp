@@ -154,4 +154,11 @@ bool path_has_parent(std::string_view path) {
     return last != PathComponentKind::prefix && last != PathComponentKind::root;
 }
 
+std::string_view without_trailing_separators(std::string_view path) {
+    while (!path.empty() && is_any_separator(path.back())) {
+        path.remove_suffix(1);
+    }
+    return path;
+}
+
 } // namespace pimbel::core

@@ -35,4 +35,7 @@ bool is_fully_qualified(std::string_view path);
 // False for the empty path and for a path that ends in its prefix or root ("C:\", "\\?\C:\", "C:").
 bool path_has_parent(std::string_view path);
 
+// The path without the backslashes and forward slashes it ends in ("C:\" becomes "C:").
+std::string_view without_trailing_separators(std::string_view path);
+
 } // namespace pimbel::core

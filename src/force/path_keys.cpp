@@ -1,6 +1,7 @@
 #include "force/path_keys.h"
 
 #include "core/text.h"
+#include "core/windows_path.h"
 
 namespace pimbel::force {
 
@@ -8,13 +9,6 @@ namespace {
 
 bool is_separator(char c) {
     return c == '\\' || c == '/';
-}
-
-std::string_view without_trailing_separators(std::string_view s) {
-    while (!s.empty() && is_separator(s.back())) {
-        s.remove_suffix(1);
-    }
-    return s;
 }
 
 } // namespace
@@ -34,8 +28,8 @@ std::string folder_key(std::string_view path) {
 }
 
 bool is_under(std::string_view child_key, std::string_view parent_key) {
-    const std::string_view child = without_trailing_separators(child_key);
-    const std::string_view parent = without_trailing_separators(parent_key);
+    const std::string_view child = core::without_trailing_separators(child_key);
+    const std::string_view parent = core::without_trailing_separators(parent_key);
     return !parent.empty() && parent.size() < child.size() && child.starts_with(parent) &&
            is_separator(child[parent.size()]);
 }

@@ -5,6 +5,7 @@
 
 #include "core/quotes.h"
 #include "core/text.h"
+#include "core/windows_path.h"
 
 namespace pimbel::inventory {
 
@@ -62,13 +63,6 @@ std::string_view parent_folder(std::string_view path) {
     return slash == std::string_view::npos ? std::string_view() : path.substr(0, slash);
 }
 
-std::string_view without_trailing_separators(std::string_view path) {
-    while (!path.empty() && (path.back() == '\\' || path.back() == '/')) {
-        path.remove_suffix(1);
-    }
-    return path;
-}
-
 // The first product code anywhere in the text.
 std::optional<std::string> find_product_code(std::string_view text) {
     for (std::size_t at = text.find('{'); at != std::string_view::npos; at = text.find('{', at + 1)) {
@@ -100,7 +94,7 @@ bool is_nsis(const KindEvidence& e) {
     if (!is_nsis_uninstaller_name(file_name(program))) {
         return false;
     }
-    const std::string_view location = without_trailing_separators(core::unquote(e.install_location));
+    const std::string_view location = core::without_trailing_separators(core::unquote(e.install_location));
     return location.empty() || core::ascii_lower(parent_folder(program)) == core::ascii_lower(location);
 }
 

@@ -10,7 +10,8 @@ bool is_drive_letter(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
-std::string_view without_trailing_separators(std::string_view path) {
+// A drive's root ("C:\") keeps its backslash; Windows Installer writes only backslashes.
+std::string_view without_trailing_backslashes(std::string_view path) {
     while (path.size() > 3 && path.back() == '\\') {
         path.remove_suffix(1);
     }
@@ -19,8 +20,8 @@ std::string_view without_trailing_separators(std::string_view path) {
 
 // `inner` is `outer` or lies below it, by whole components, without letter case.
 bool is_within(std::string_view inner, std::string_view outer) {
-    outer = without_trailing_separators(outer);
-    inner = without_trailing_separators(inner);
+    outer = without_trailing_backslashes(outer);
+    inner = without_trailing_backslashes(inner);
     if (outer.empty() || inner.size() < outer.size() ||
         core::ascii_lower(inner.substr(0, outer.size())) != core::ascii_lower(outer)) {
         return false;
@@ -40,7 +41,7 @@ std::optional<std::string> key_path_folder(std::string_view key_path, std::strin
         return std::nullopt;
     }
     if (key_path.back() == '\\') {
-        return std::string(without_trailing_separators(key_path));
+        return std::string(without_trailing_backslashes(key_path));
     }
     const std::size_t slash = key_path.rfind('\\');
     return std::string(key_path.substr(0, slash == 2 ? 3 : slash));
@@ -51,7 +52,7 @@ std::optional<std::string> common_install_folder(const std::vector<std::string>&
     if (folders.empty()) {
         return std::nullopt;
     }
-    std::string_view common = without_trailing_separators(folders.front());
+    std::string_view common = without_trailing_backslashes(folders.front());
     for (const std::string& folder : folders) {
         while (!is_within(folder, common)) {
             const std::size_t slash = common.rfind('\\');

@@ -10,6 +10,10 @@
 
 namespace pimbel::leftover {
 
+// Flags of the header's LinkFlags field that tell which optional structures follow it.
+inline constexpr std::uint32_t has_link_target_id_list = 0x1;
+inline constexpr std::uint32_t has_link_info = 0x2;
+
 class LinkBytes {
 public:
     explicit LinkBytes(std::string_view bytes) : bytes_(bytes) {}

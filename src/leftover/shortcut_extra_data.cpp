@@ -7,8 +7,6 @@ namespace pimbel::leftover {
 
 namespace {
 
-constexpr std::uint32_t has_link_target_id_list = 0x1;
-constexpr std::uint32_t has_link_info = 0x2;
 constexpr std::uint32_t is_unicode = 0x80;
 // HasName, HasRelativePath, HasWorkingDir, HasArguments, HasIconLocation: the StringData fields in
 // the order they are stored.

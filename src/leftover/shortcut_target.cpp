@@ -15,8 +15,6 @@ namespace pimbel::leftover {
 namespace {
 
 constexpr std::uint32_t header_size = 0x4C;
-constexpr std::uint32_t has_link_target_id_list = 0x1;
-constexpr std::uint32_t has_link_info = 0x2;
 constexpr std::uint32_t has_exp_string = 0x200;
 constexpr std::uint32_t has_darwin_id = 0x1000;
 constexpr std::size_t id_list_start = 78;

@@ -4,6 +4,7 @@
 
 #include "core/quotes.h"
 #include "core/text.h"
+#include "core/windows_path.h"
 
 namespace pimbel::shell {
 
@@ -48,13 +49,6 @@ std::vector<std::string> policy_names(const RuntimeProbe& probe) {
     return names;
 }
 
-std::string_view without_trailing_separators(std::string_view path) {
-    while (!path.empty() && (path.back() == '\\' || path.back() == '/')) {
-        path.remove_suffix(1);
-    }
-    return path;
-}
-
 bool at_least_minimum(const std::optional<RuntimeVersion>& version) {
     return version && *version >= minimum_runtime_version;
 }
@@ -72,13 +66,14 @@ bool acceptable_library(const RuntimeProbe& probe, const std::string& library) {
 
 // A fixed-version folder's runtime: its library and version, or none when it holds no usable one.
 std::optional<RuntimeChoice> fixed_runtime(std::string_view folder, const RuntimeProbe& probe) {
-    folder = without_trailing_separators(core::unquote(folder));
+    folder = core::without_trailing_separators(core::unquote(folder));
     if (folder.empty() || folder.starts_with("\\\\") || folder.starts_with("//")) {
         return std::nullopt; // network and device paths are never loaded from
     }
-    std::string path = is_absolute(folder) ? std::string(folder)
-                                           : std::string(without_trailing_separators(probe.exe_folder)) +
-                                                 "\\" + std::string(folder);
+    std::string path =
+        is_absolute(folder)
+            ? std::string(folder)
+            : std::string(core::without_trailing_separators(probe.exe_folder)) + "\\" + std::string(folder);
     const std::string library = path + std::string(library_below_version);
     if (inside_browser_application(path) || !acceptable_library(probe, library)) {
         return std::nullopt;
@@ -119,7 +114,7 @@ std::optional<RuntimeVersion> parse_runtime_version(std::string_view text) {
 }
 
 std::string runtime_library_path(std::string_view location, std::string_view version) {
-    std::string path(without_trailing_separators(core::strip_quotes(core::trim(location))));
+    std::string path(core::without_trailing_separators(core::strip_quotes(core::trim(location))));
     path += '\\';
     path += core::trim(version);
     path += library_below_version;
@@ -207,7 +202,7 @@ std::vector<RuntimeRegistration> evergreen_registrations(const RuntimeProbe& pro
                 if (!folder) {
                     continue;
                 }
-                const std::string_view path = without_trailing_separators(core::unquote(*folder));
+                const std::string_view path = core::without_trailing_separators(core::unquote(*folder));
                 const std::size_t slash = path.find_last_of("\\/");
                 if (slash != std::string_view::npos) {
                     registrations.push_back(

@@ -6,7 +6,7 @@
 namespace pimbel::bridge {
 namespace {
 
-inventory::InstalledProgram program(const std::string& id, const std::string& location) {
+inventory::InstalledProgram program_at(const std::string& id, const std::string& location) {
     inventory::InstalledProgram p;
     p.id = id;
     p.name = id;
@@ -16,7 +16,7 @@ inventory::InstalledProgram program(const std::string& id, const std::string& lo
 
 TEST(ComputeSize, UnknownIdAndEmptyLocationAnswerZero) {
     AppState state;
-    state.refill_programs({program("hkcu:A", "C:\\A"), program("hkcu:B", "")});
+    state.refill_programs({program_at("hkcu:A", "C:\\A"), program_at("hkcu:B", "")});
     std::vector<std::string> measured;
     const MeasureFolder measure = [&](std::string_view folder) {
         measured.emplace_back(folder);
@@ -35,7 +35,7 @@ TEST(ProgramIcon, ClampsSharesAndRemembersOutcomes) {
     EXPECT_EQ(clamp_icon_size(48), 48u);
 
     AppState state;
-    state.refill_programs({program("hkcu:A", "C:\\A"), program("hkcu:None", "C:\\N")});
+    state.refill_programs({program_at("hkcu:A", "C:\\A"), program_at("hkcu:None", "C:\\N")});
     int listed = 0;
     std::vector<int> rendered_sizes;
     const ListIconCandidates candidates = [&](const inventory::InstalledProgram& p) {
@@ -62,7 +62,7 @@ TEST(ProgramIcon, ClampsSharesAndRemembersOutcomes) {
     // An unknown id answers none and leaves no mark: it renders once the program is listed.
     EXPECT_EQ(get_program_icon(state, "hkcu:Late", 64, candidates, render), std::nullopt);
     EXPECT_FALSE(state.find_icon({"hkcu:Late", 64}));
-    state.refill_programs({program("hkcu:Late", "C:\\L")});
+    state.refill_programs({program_at("hkcu:Late", "C:\\L")});
     EXPECT_EQ(get_program_icon(state, "hkcu:Late", 64, candidates, render), "data:image/png;base64,A64");
 }
 

@@ -19,7 +19,7 @@ namespace {
 
 using inventory::InstalledProgram;
 
-InstalledProgram program(const std::string& id, const std::string& name) {
+InstalledProgram named_program(const std::string& id, const std::string& name) {
     InstalledProgram p;
     p.id = id;
     p.name = name;
@@ -46,12 +46,12 @@ TEST(AppState, RefillReplacesTheCacheAndTheLaterDuplicateWins) {
     AppState state;
     EXPECT_EQ(failure_text([&] { find_program(state, "hkcu:A"); }), "未找到该程序，请刷新列表后重试");
 
-    state.refill_programs(
-        {program("hkcu:A", "first"), program("hklm64:B", "B"), program("hkcu:A", "second")});
+    state.refill_programs({named_program("hkcu:A", "first"), named_program("hklm64:B", "B"),
+                           named_program("hkcu:A", "second")});
     EXPECT_EQ(find_program(state, "hkcu:A").name, "second");
     EXPECT_EQ(state.copy_from_programs([](const ProgramCache& cache) { return cache.size(); }), 2u);
 
-    state.refill_programs({program("hklm64:B", "B again")});
+    state.refill_programs({named_program("hklm64:B", "B again")});
     EXPECT_EQ(failure_text([&] { find_program(state, "hkcu:A"); }), "未找到该程序，请刷新列表后重试");
     EXPECT_EQ(find_program(state, "hklm64:B").name, "B again");
     EXPECT_EQ(state.copy_program("hklm64:b"), std::nullopt) << "ids compare exactly";
@@ -86,7 +86,7 @@ TEST(AppState, AHolderThatFailsPoisonsOnlyItsOwnLock) {
     };
     for (const Case& c : cases) {
         AppState state;
-        state.refill_programs({program("hkcu:A", "A")});
+        state.refill_programs({named_program("hkcu:A", "A")});
         try {
             state.copy_from_programs([&](const ProgramCache&) {
                 c.fail_inside();
@@ -109,20 +109,20 @@ TEST(AppState, AHolderThatFailsPoisonsOnlyItsOwnLock) {
     try {
         throw std::runtime_error("handled elsewhere");
     } catch (const std::exception&) {
-        state.refill_programs({program("hkcu:A", "A")});
+        state.refill_programs({named_program("hkcu:A", "A")});
     }
     EXPECT_EQ(find_program(state, "hkcu:A").name, "A");
 }
 
 TEST(ListPrograms, AnswersTheScanAndRefillsTheCacheUnlessItsLockIsPoisoned) {
     AppState state;
-    std::vector<InstalledProgram> scanned = {program("hklm64:A", "微信"), program("hkcu:B", "B")};
+    std::vector<InstalledProgram> scanned = {named_program("hklm64:A", "微信"), named_program("hkcu:B", "B")};
     const ScanPrograms scan = [&] { return scanned; };
 
     EXPECT_EQ(list_programs(state, scan), inventory::to_list_json(scanned));
     EXPECT_EQ(find_program(state, "hkcu:B").name, "B");
 
-    scanned = {program("hkcu:C", "C")};
+    scanned = {named_program("hkcu:C", "C")};
     poison_program_cache(state);
     EXPECT_EQ(list_programs(state, scan), inventory::to_list_json(scanned));
     EXPECT_EQ(failure_text([&] { find_program(state, "hkcu:C"); }),
@@ -140,7 +140,7 @@ TEST(BridgeConcurrency, RefillsAndCopiesFromManyThreadsSeeWholeScans) {
         threads.emplace_back([&state, writer] {
             for (int i = 0; i < rounds; ++i) {
                 const std::string tag = std::to_string(writer) + "/" + std::to_string(i);
-                state.refill_programs({program("hkcu:A", tag), program("hkcu:B", tag)});
+                state.refill_programs({named_program("hkcu:A", tag), named_program("hkcu:B", tag)});
             }
         });
     }

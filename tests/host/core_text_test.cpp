@@ -93,7 +93,7 @@ TEST(Utf, IllFormedUtf8BecomesOneReplacementPerMaximalSubpart) {
         {"\xF0\x9F\x98\xE6\xBE\x84", units({fffd, u'澄'})}, // truncated before a full sequence
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(utf8_to_utf16(c.utf8), c.utf16) << testing::PrintToString(c.utf8);
+        EXPECT_EQ(utf8_to_utf16(c.utf8), c.utf16) << ::testing::PrintToString(c.utf8);
     }
 }
 
@@ -195,7 +195,7 @@ TEST(Trim, RemovesUnicodeWhiteSpaceAtBothEnds) {
         {"x\xE3\x80", "x\xE3\x80"}, // truncated U+3000
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(trim(c.in), c.out) << testing::PrintToString(std::string(c.in));
+        EXPECT_EQ(trim(c.in), c.out) << ::testing::PrintToString(std::string(c.in));
     }
     const std::string_view s = " \u3000kept ";
     EXPECT_EQ(trim(s).data(), s.data() + 4);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace pimbel::core {
@@ -131,6 +132,17 @@ TEST(WindowsPath, FullyQualifiedPathsNameTheirDriveOrShareAndRoot) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(is_fully_qualified(c.path), c.qualified) << c.path;
+    }
+}
+
+TEST(WindowsPath, TrailingSeparatorsOfEitherKindAreDropped) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"C:\\App\\", "C:\\App"}, {"C:\\App/\\/", "C:\\App"},
+        {"C:\\", "C:"},           {"\\\\", ""},
+        {"C:\\App", "C:\\App"},   {"", ""},
+    };
+    for (const auto& [path, trimmed] : cases) {
+        EXPECT_EQ(without_trailing_separators(path), trimmed) << path;
     }
 }
 

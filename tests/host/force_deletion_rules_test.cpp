@@ -1,3 +1,4 @@
+#include "common/verbatim_path.h"
 #include "force/deletion_rules.h"
 
 #include <gtest/gtest.h>
@@ -12,9 +13,7 @@ const std::string root_refusal = "拒绝操作驱动器根目录";
 const std::string out_of_scope =
     "路径不在允许清理的范围（Program Files / ProgramData / AppData / 磁盘程序目录）内";
 
-std::string verbatim(std::string_view path) {
-    return "\\\\?\\" + std::string(path);
-}
+using testing::verbatim;
 
 // %ProgramFiles%, %ProgramData%, %LOCALAPPDATA% and %APPDATA% as in a usual profile of user Bob
 // (Local\Low does not exist, so it has no canonical form); C: and D: are fixed, E: is removable; the

@@ -1,3 +1,4 @@
+#include "common/verbatim_path.h"
 #include "force/deletion_rules.h"
 
 #include <gtest/gtest.h>
@@ -8,9 +9,7 @@
 namespace pimbel::force {
 namespace {
 
-std::string verbatim(std::string_view path) {
-    return "\\\\?\\" + std::string(path);
-}
+using testing::verbatim;
 
 TEST(WindowsComponentFolders, BelowProgramFilesAndCommonFilesAreRefused) {
     const PolicyRoots roots{

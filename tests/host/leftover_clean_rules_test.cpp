@@ -11,7 +11,6 @@ namespace pimbel::leftover {
 namespace {
 
 using Kind = CleanTargetKind;
-using Hive = RegistryHive;
 
 TEST(CleanIds, ClassifyEveryFormWithItsPathAndError) {
     struct Case {
@@ -19,7 +18,7 @@ TEST(CleanIds, ClassifyEveryFormWithItsPathAndError) {
         Kind kind;
         std::string path;
         std::string error = {};
-        Hive hive = Hive::local_machine;
+        RegistryHive hive = RegistryHive::local_machine;
         std::string parent = {};
         std::string leaf = {};
     };
@@ -72,23 +71,23 @@ TEST(CleanIds, ClassifyEveryFormWithItsPathAndError) {
          "HKEY_CURRENT_USER\\Software\\PimbelUninstaller", "「pimbeluninstaller」属于系统关键项，已拒绝删除"},
         // The skip names are compared lower-cased but not normalised.
         {"reg|HKCU|Software\\Windows NT\\x", Kind::registry, "HKEY_CURRENT_USER\\Software\\Windows NT\\x", "",
-         Hive::current_user, "Software\\Windows NT", "x"},
+         RegistryHive::current_user, "Software\\Windows NT", "x"},
         // A parent is needed: the last backslash may not be the first character.
         {"reg|HKCU|\\Software\\Vendor", Kind::registry, "HKEY_CURRENT_USER\\\\Software\\Vendor", "",
-         Hive::current_user, "\\Software", "Vendor"},
+         RegistryHive::current_user, "\\Software", "Vendor"},
         {"reg|HKCU|Software\\Vendor\\App", Kind::registry, "HKEY_CURRENT_USER\\Software\\Vendor\\App", "",
-         Hive::current_user, "Software\\Vendor", "App"},
+         RegistryHive::current_user, "Software\\Vendor", "App"},
         {"reg|HKLM|SOFTWARE\\Vendor|App\\Sub", Kind::registry,
-         "HKEY_LOCAL_MACHINE\\SOFTWARE\\Vendor|App\\Sub", "", Hive::local_machine, "SOFTWARE\\Vendor|App",
-         "Sub"},
+         "HKEY_LOCAL_MACHINE\\SOFTWARE\\Vendor|App\\Sub", "", RegistryHive::local_machine,
+         "SOFTWARE\\Vendor|App", "Sub"},
         {"reg|HKLM|SOFTWARE\\WOW6432Node\\Vendor", Kind::registry,
-         "HKEY_LOCAL_MACHINE\\SOFTWARE\\WOW6432Node\\Vendor", "", Hive::local_machine,
+         "HKEY_LOCAL_MACHINE\\SOFTWARE\\WOW6432Node\\Vendor", "", RegistryHive::local_machine,
          "SOFTWARE\\WOW6432Node", "Vendor"},
         // A trailing backslash empties the key and keeps it.
         {"reg|HKCU|Software\\Vendor\\App\\", Kind::registry, "HKEY_CURRENT_USER\\Software\\Vendor\\App\\", "",
-         Hive::current_user, "Software\\Vendor\\App", ""},
+         RegistryHive::current_user, "Software\\Vendor\\App", ""},
         {"reg|HKCU|Software\\腾讯\\QQ音乐", Kind::registry, "HKEY_CURRENT_USER\\Software\\腾讯\\QQ音乐", "",
-         Hive::current_user, "Software\\腾讯", "QQ音乐"},
+         RegistryHive::current_user, "Software\\腾讯", "QQ音乐"},
     };
     for (const Case& c : cases) {
         const CleanTarget target = classify_clean_id(c.id);

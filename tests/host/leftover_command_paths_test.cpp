@@ -9,13 +9,13 @@
 namespace pimbel::leftover {
 namespace {
 
-struct Case {
+struct CommandCase {
     std::string text;
     std::optional<std::string> result;
 };
 
 TEST(ExePathFromCommand, FindsTheExecutableOfQuotedAndUnquotedCommands) {
-    const std::vector<Case> cases = {
+    const std::vector<CommandCase> cases = {
         {"\"C:\\Program Files\\App\\unins000.exe\" /SILENT", "C:\\Program Files\\App\\unins000.exe"},
         {"C:\\App\\Uninstall.EXE /S", "C:\\App\\Uninstall.EXE"},
         {"C:\\App\\app.exe,0", std::nullopt},
@@ -44,7 +44,7 @@ TEST(ExePathFromCommand, FindsTheExecutableOfQuotedAndUnquotedCommands) {
 }
 
 TEST(LastPathComponent, AnswersTheFinalNameOrNone) {
-    const std::vector<Case> cases = {
+    const std::vector<CommandCase> cases = {
         {"C:\\Program Files\\Vendor\\App\\", "App"},
         {"\"D:\\Tools\\Foo\"", "Foo"},
         {"  \"\"D:\\Tools\\Foo\\\\//\"  ", "Foo"},

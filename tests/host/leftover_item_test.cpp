@@ -7,7 +7,7 @@
 namespace pimbel::leftover {
 namespace {
 
-LeftoverItem item(std::string_view kind, std::uint64_t size_kb, std::uint64_t count) {
+LeftoverItem sized_item(std::string_view kind, std::uint64_t size_kb, std::uint64_t count) {
     return {"fs|C:\\x", std::string(kind), "C:\\x", size_kb, count, "low"};
 }
 
@@ -30,8 +30,9 @@ TEST(LeftoverJson, KeepsKeyOrderAndTypes) {
 }
 
 TEST(LeftoverReports, SumSizesAndCountFilesAndKeys) {
-    const LeftoverReport history = history_report(
-        "WeChat", "2025-03-07T09:05:02Z", {item("folder", 100, 12), item("reg", 0, 7), item("file", 1, 1)});
+    const LeftoverReport history =
+        history_report("WeChat", "2025-03-07T09:05:02Z",
+                       {sized_item("folder", 100, 12), sized_item("reg", 0, 7), sized_item("file", 1, 1)});
     EXPECT_EQ(history.id, "hist:WeChat");
     EXPECT_EQ(history.kind, "history");
     EXPECT_EQ(history.name, "WeChat");
@@ -41,13 +42,14 @@ TEST(LeftoverReports, SumSizesAndCountFilesAndKeys) {
     EXPECT_EQ(history.regCount, 7u);
     EXPECT_EQ(history.items.size(), 3u);
 
-    const LeftoverReport shortcuts = shortcuts_report({item("file", 1, 1), item("file", 4, 1)});
+    const LeftoverReport shortcuts = shortcuts_report({sized_item("file", 1, 1), sized_item("file", 4, 1)});
     EXPECT_EQ(shortcuts.sizeKb, 5u);
     EXPECT_EQ(shortcuts.fileCount, 2u);
     EXPECT_EQ(shortcuts.regCount, 0u);
 
     const auto max = std::numeric_limits<std::uint64_t>::max();
-    EXPECT_EQ(history_report("x", "", {item("folder", max, max), item("folder", 5, 5)}).sizeKb, max);
+    EXPECT_EQ(history_report("x", "", {sized_item("folder", max, max), sized_item("folder", 5, 5)}).sizeKb,
+              max);
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "common/memory_registry_tree.h"
 #include "core/normalize.h"
 #include "force/deletion_rules.h"
 #include "leftover/folder_rules.h"
@@ -29,42 +30,13 @@ const std::string local = "C:\\Users\\Bob\\AppData\\Local";
 const std::string roaming = "C:\\Users\\Bob\\AppData\\Roaming";
 const std::vector<std::string> scan_roots = {program_files, program_files_x86, program_data, local, roaming};
 
-class MemoryTree final : public RegistryTree {
-public:
-    void add(const std::string& path) {
-        std::string parent;
-        std::size_t start = 0;
-        while (start <= path.size()) {
-            const std::size_t end = std::min(path.find('\\', start), path.size());
-            auto& names = children_[parent];
-            const std::string name = path.substr(start, end - start);
-            if (std::find(names.begin(), names.end(), name) == names.end()) {
-                names.push_back(name);
-            }
-            parent = path.substr(0, end);
-            children_.try_emplace(parent);
-            start = end + 1;
-        }
-    }
-    std::optional<std::vector<std::string>> subkey_names(Hive hive, std::string_view path) const override {
-        const auto found = children_.find(std::string(path));
-        if (hive != Hive::current_user || found == children_.end()) {
-            return std::nullopt;
-        }
-        return found->second;
-    }
-
-private:
-    std::map<std::string, std::vector<std::string>> children_;
-};
-
 struct Machine {
     std::vector<ProgramIdentity> programs;
     std::vector<std::string> install;             // per program
     std::vector<std::vector<std::string>> places; // per program: its data folders and key, as items name them
     std::vector<std::string> folders;             // every folder, parents before children
     std::vector<std::string> windows_folders;
-    MemoryTree registry;
+    testing::MemoryRegistryTree registry;
 
     void folder(const std::string& path) {
         if (std::find(folders.begin(), folders.end(), path) == folders.end()) {
@@ -247,7 +219,7 @@ Machine lay_out_machine() {
             machine.folder(data + "\\Settings");
         }
         const std::string key = "Software\\" + maker + "\\" + name;
-        machine.registry.add(key + "\\Window");
+        machine.registry.add(Hive::current_user, key + "\\Window");
         machine.places.push_back({settings, shared, "HKEY_CURRENT_USER\\" + key});
     }
     for (const std::string& root : {program_files, program_files_x86}) {

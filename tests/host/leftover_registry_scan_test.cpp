@@ -1,10 +1,9 @@
+#include "common/memory_registry_tree.h"
 #include "leftover/match_keys.h"
 #include "leftover/registry_leftovers.h"
 
 #include <gtest/gtest.h>
 
-#include <map>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -13,41 +12,7 @@ namespace {
 
 using Keys = std::vector<std::string>;
 
-// Keys as full paths below a hive ("Software\Vendor\App"), listed in insertion order; paths in
-// `sealed` exist but cannot be opened.
-class MemoryTree final : public RegistryTree {
-public:
-    void add(Hive hive, const std::string& path) {
-        std::string parent;
-        std::size_t start = 0;
-        while (start <= path.size()) {
-            const std::size_t end = std::min(path.find('\\', start), path.size());
-            const std::string key = path.substr(0, end);
-            auto& children = children_[{hive, parent}];
-            const std::string name = path.substr(start, end - start);
-            if (std::find(children.begin(), children.end(), name) == children.end()) {
-                children.push_back(name);
-            }
-            children_.try_emplace({hive, key});
-            parent = key;
-            start = end + 1;
-        }
-    }
-    void seal(Hive hive, const std::string& path) { sealed_.insert({hive, path}); }
-
-    std::optional<std::vector<std::string>> subkey_names(Hive hive, std::string_view path) const override {
-        const std::pair<Hive, std::string> key{hive, std::string(path)};
-        const auto found = children_.find(key);
-        if (found == children_.end() || sealed_.contains(key)) {
-            return std::nullopt;
-        }
-        return found->second;
-    }
-
-private:
-    std::map<std::pair<Hive, std::string>, std::vector<std::string>> children_;
-    std::set<std::pair<Hive, std::string>> sealed_;
-};
+using MemoryTree = testing::MemoryRegistryTree;
 
 std::vector<std::string> ids(const std::vector<LeftoverItem>& items) {
     std::vector<std::string> out;

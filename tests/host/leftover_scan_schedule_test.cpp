@@ -29,7 +29,7 @@ std::int64_t utc(int year, int month, int mday, int h = 0, int m = 0) {
 }
 
 // A wall-clock time in a zone `offset_hours` east of UTC.
-std::int64_t local(int year, int month, int mday, int h, int m, int offset_hours) {
+std::int64_t wall_clock(int year, int month, int mday, int h, int m, int offset_hours) {
     return utc(year, month, mday, h, m) - offset_hours * hour;
 }
 
@@ -140,13 +140,13 @@ TEST(ScanSchedule, DaylightSavingChangesNeitherSkipNorRepeat) {
     const auto offset = [&](std::int64_t t) { return t >= spring && t < autumn ? 2 : 1; };
     // A scan on Wednesday 09:00 winter time is due again the next Wednesday at 10:00 summer time:
     // exactly seven days later, not an hour early.
-    const std::int64_t before = local(2026, 3, 25, 9, 0, 1);
-    EXPECT_FALSE(check_scan_schedule(ScanPeriod::weekly, before, local(2026, 4, 1, 9, 59, 2)).due);
-    EXPECT_TRUE(check_scan_schedule(ScanPeriod::weekly, before, local(2026, 4, 1, 10, 0, 2)).due);
+    const std::int64_t before = wall_clock(2026, 3, 25, 9, 0, 1);
+    EXPECT_FALSE(check_scan_schedule(ScanPeriod::weekly, before, wall_clock(2026, 4, 1, 9, 59, 2)).due);
+    EXPECT_TRUE(check_scan_schedule(ScanPeriod::weekly, before, wall_clock(2026, 4, 1, 10, 0, 2)).due);
     // In autumn the wall clock shows 02:30 twice; a scan at the first 02:30 is not repeated at the
     // second.
-    const std::int64_t first = local(2026, 10, 25, 2, 30, 2);
-    const std::int64_t second = local(2026, 10, 25, 2, 30, 1);
+    const std::int64_t first = wall_clock(2026, 10, 25, 2, 30, 2);
+    const std::int64_t second = wall_clock(2026, 10, 25, 2, 30, 1);
     EXPECT_FALSE(check_scan_schedule(ScanPeriod::weekly, first, second).due);
     EXPECT_FALSE(check_scan_schedule(ScanPeriod::monthly, first, second).due);
 

@@ -27,13 +27,13 @@ std::optional<std::string> target(std::string_view bytes) {
     return read_shortcut_target(std::string_view(exact.data(), exact.size()), no_variables);
 }
 
-struct Case {
+struct ShortcutCase {
     std::string label;
     std::string bytes;
     std::optional<std::string> target;
 };
 
-void expect_targets(const std::vector<Case>& cases) {
+void expect_targets(const std::vector<ShortcutCase>& cases) {
     for (const auto& c : cases) {
         EXPECT_EQ(target(c.bytes), c.target) << c.label;
     }
@@ -259,7 +259,7 @@ std::optional<std::string> full_path(std::string_view bytes, const ShortcutSourc
     return full(bytes, with).path;
 }
 
-void expect_full_targets(const std::vector<Case>& cases, const ShortcutSources& with = sources()) {
+void expect_full_targets(const std::vector<ShortcutCase>& cases, const ShortcutSources& with = sources()) {
     for (const auto& c : cases) {
         EXPECT_EQ(full_path(c.bytes, with), c.target) << c.label;
     }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/unique_handle.h"
+#include "support/ntdll_function.h"
 #include "support/sandbox.h"
 
 namespace pimbel::testing {
@@ -12,15 +13,6 @@ namespace pimbel::testing {
 namespace {
 
 using platform::unique_hkey;
-
-template <typename Function> Function ntdll_function(const char* name) {
-    const auto function = reinterpret_cast<Function>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), name)));
-    if (function == nullptr) {
-        std::abort();
-    }
-    return function;
-}
 
 std::wstring kernel_name(HKEY key) {
     using NtQueryKey = LONG(NTAPI*)(HANDLE, ULONG, void*, ULONG, ULONG*);

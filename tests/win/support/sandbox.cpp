@@ -10,6 +10,7 @@
 #include "platform/module_path.h"
 #include "platform/unique_handle.h"
 #include "platform/wide.h"
+#include "support/ntdll_function.h"
 
 namespace pimbel::testing {
 
@@ -93,15 +94,6 @@ void set_dword(HKEY root, const std::wstring& path, const std::wstring& name, DW
 }
 
 namespace {
-
-template <typename Function> Function ntdll_function(const char* name) {
-    const auto function = reinterpret_cast<Function>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), name)));
-    if (function == nullptr) {
-        std::abort();
-    }
-    return function;
-}
 
 // Opens or creates the subkey `name` of the key at `path` through the native call, which takes the
 // name with its length.
