@@ -1,13 +1,13 @@
-// The JSON type every module uses (keys keep their insertion order) and its two text forms.
+// The JSON type in full (core/json_fwd.h names it) and its two text forms.
 #pragma once
 
 #include <string>
 
 #include <nlohmann/json.hpp>
 
-namespace pimbel::core {
+#include "core/json_fwd.h"
 
-using Json = nlohmann::ordered_json;
+namespace pimbel::core {
 
 // One line, no spaces.
 std::string dump_compact(const Json& value);

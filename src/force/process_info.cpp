@@ -1,5 +1,7 @@
 #include "force/process_info.h"
 
+#include "core/json.h"
+
 namespace pimbel::force {
 
 std::string process_label(const ProcessInfo& process) {

@@ -1,5 +1,7 @@
 #include "inventory/installed_program.h"
 
+#include "core/json.h"
+
 namespace pimbel::inventory {
 
 namespace {

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/json.h"
+#include "core/json_fwd.h"
 #include "inventory/installer_kind.h"
 
 namespace pimbel::inventory {

@@ -1,5 +1,7 @@
 #include "leftover/clean_result.h"
 
+#include "core/json.h"
+
 namespace pimbel::leftover {
 
 core::Json to_json(const CleanResult& result) {

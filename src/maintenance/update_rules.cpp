@@ -6,6 +6,7 @@
 
 #include "core/app_identity.h"
 #include "core/command_error.h"
+#include "core/json.h"
 #include "core/text.h"
 #include "maintenance/version_compare.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/json.h"
+#include "core/json_fwd.h"
 #include "maintenance/manifest.h"
 #include "maintenance/powershell_run.h"
 

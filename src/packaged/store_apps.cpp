@@ -7,6 +7,7 @@
 
 #include "core/base64.h"
 #include "core/command_error.h"
+#include "core/json.h"
 #include "core/text.h"
 #include "leftover/ignore_list.h"
 #include "leftover/leftover_item.h"

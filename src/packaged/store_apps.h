@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/json.h"
+#include "core/json_fwd.h"
 #include "inventory/icon_rules.h"
 #include "inventory/installed_program.h"
 #include "uninstall/uninstall_result.h"

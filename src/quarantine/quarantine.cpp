@@ -4,6 +4,7 @@
 #include <atomic>
 #include <exception>
 
+#include "core/json.h"
 #include "core/quarantine_name.h"
 #include "core/utc_time.h"
 #include "force/checked_removal.h"

@@ -1,5 +1,7 @@
 #include "shell/tray_texts.h"
 
+#include "core/json.h"
+
 #include <cmath>
 
 namespace pimbel::shell {

@@ -1,5 +1,7 @@
 #include "startup/startup_item.h"
 
+#include "core/json.h"
+
 namespace pimbel::startup {
 
 core::Json to_json(const StartupItem& item) {

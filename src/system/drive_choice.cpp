@@ -1,5 +1,6 @@
 #include "system/drive_choice.h"
 
+#include "core/json.h"
 #include "core/text.h"
 
 namespace pimbel::system {

@@ -1,5 +1,7 @@
 #include "uninstall/uninstall_result.h"
 
+#include "core/json.h"
+
 namespace pimbel::uninstall {
 
 core::Json to_json(const UninstallResult& result) {

@@ -1,3 +1,4 @@
+#include "core/json.h"
 #include "force/force_plan.h"
 #include "force/force_records.h"
 #include "force/size_text.h"

@@ -1,6 +1,7 @@
 // Which installer wrote an Uninstall entry, from its registry values alone.
 #include <gtest/gtest.h>
 
+#include "core/json.h"
 #include "inventory/installed_program.h"
 #include "inventory/installer_kind.h"
 

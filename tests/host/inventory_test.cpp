@@ -4,6 +4,7 @@
 #include <map>
 
 #include "core/env_refs.h"
+#include "core/json.h"
 #include "core/text.h"
 #include "inventory/entry_rules.h"
 #include "inventory/installed_program.h"

@@ -1,3 +1,4 @@
+#include "core/json.h"
 #include "leftover/leftover_item.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+#include "core/json.h"
 #include "maintenance/powershell_script.h"
 #include "maintenance/restore_point_rules.h"
 #include "maintenance/update_rules.h"

@@ -2,6 +2,7 @@
 // record is the journal a restart acts on), anything malformed is not acted on, and the age rule.
 #include <gtest/gtest.h>
 
+#include "core/json.h"
 #include "quarantine/key_snapshot.h"
 #include "quarantine/record.h"
 

@@ -1,3 +1,4 @@
+#include "core/json.h"
 #include "shell/tray_texts.h"
 
 #include <gtest/gtest.h>

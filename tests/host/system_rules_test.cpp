@@ -1,3 +1,4 @@
+#include "core/json.h"
 #include "system/drive_choice.h"
 #include "system/shell_rules.h"
 
