@@ -134,6 +134,7 @@ CommandRow command(std::string_view name, Runs runs, ArgList<Params...> argument
     static_assert(std::is_invocable_v<Body&, CommandContext&, typename Params::value_type&&...>,
                   "the body must take CommandContext& and one value per argument, in order");
     return {name, runs, [name, arguments, body](const core::Json& object) -> BoundCall {
+                (void)name; // a command of no arguments names no argument
                 // Braced initialisation binds left to right, so the first bad argument is reported.
                 auto values = std::apply(
                     [&](const Params&... params) {
