@@ -10,11 +10,6 @@
 # two files named in the notes. Resolve it by giving the helpers names that say what each does, or,
 # when they are the same thing, by keeping one copy in a shared header. Configuring with
 # -DPIMBEL_UNITY_BUILD=OFF compiles every file alone (to check that a file includes all it uses).
-#
-# Only the portable code and its tests are grouped. The Win32 code and the Wine tests compile file
-# by file: grouped, a Wine test aborted or passed depending only on how its code was laid out (an
-# abort in win_quarantine_test's set-up that no fault of the test's own code explained), and a
-# build whose tests pass by luck of layout is not one to ship.
 include_guard(GLOBAL)
 
 option(PIMBEL_UNITY_BUILD "Compile several source files of a target as one unit" ON)

@@ -126,6 +126,13 @@ Result<StartedProcess> start_process(const ProcessStart& start) {
                         &startup.StartupInfo, &info)) {
         return Failure{last_error_code()};
     }
+    // Wine answers the start of a Unix program with no process handle, and with a thread handle and
+    // ids it never wrote: stale stack memory that may hold the value of a handle still in use here.
+    // Without a process handle nothing else of the answer is taken, so nothing of ours is closed.
+    if (info.hProcess == nullptr) {
+        info.hThread = nullptr;
+        info.dwProcessId = 0;
+    }
     StartedProcess started{unique_handle(info.hProcess), unique_handle(info.hThread), info.dwProcessId};
 
     if (start.job != nullptr && !AssignProcessToJobObject(start.job, started.process.get())) {

@@ -81,6 +81,33 @@ DWORD finish(const StartedProcess& started) {
     return code;
 }
 
+// Leaves the handle's value in every slot of the stack below the caller's frame, where the next
+// call's uninitialised locals will lie.
+[[gnu::noinline]] void fill_stack_below(HANDLE handle) {
+    volatile HANDLE slots[8192];
+    for (volatile HANDLE& slot : slots) {
+        slot = handle;
+    }
+}
+
+TEST(ProcessStart, AnAnswerWithoutAProcessClosesNoHandleOfOurs) {
+    // Wine answers the start of a Unix program with no process handle, and with a thread handle and
+    // ids it never wrote: whatever the stack held there, here a handle the test owns.
+    testing::require_wine();
+    const unique_handle event(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    ASSERT_TRUE(event);
+    const ProcessStart unix_program = start_of(L"Z:\\bin\\true");
+    fill_stack_below(event.get());
+    {
+        const auto started = start_process(unix_program);
+        ASSERT_TRUE(started.ok());
+        EXPECT_FALSE(started->process);
+        EXPECT_FALSE(started->thread);
+        EXPECT_EQ(started->id, 0u);
+    }
+    EXPECT_TRUE(SetEvent(event.get())) << "a handle of the test was closed";
+}
+
 TEST(ProcessStart, SuspendedStartsInsideTheJobAndRunsOnlyWhenResumed) {
     testing::require_wine();
     const unique_handle job(CreateJobObjectW(nullptr, nullptr));
