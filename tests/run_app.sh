@@ -5,7 +5,8 @@
 set -uo pipefail
 cd "$(dirname "$0")/.."
 out=$(mktemp)
-trap 'rm -f "$out"' EXIT
+# `./x run` leaves the playground's wineserver up for the next run; a test run leaves nothing behind.
+trap 'rm -f "$out"; tools/wine-prefix stop build/windows/playground' EXIT
 fail() {
     echo "FAILED: ./x run: $*"
     cat "$out"
