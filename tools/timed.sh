@@ -3,7 +3,8 @@
 #   tools/timed.sh NAME COMMAND [ARG…]
 # appends "NAME <seconds>s <ok|failed>" to $PIMBEL_PHASE_LOG (default build/phase-times.txt) and
 # exits with the command's status. With PIMBEL_RUN_START (seconds since the epoch) set, the line also
-# says when the phase started, "from +<seconds>s": phases of parallel lanes overlap. `tools/timed.sh --report` prints the recorded phases.
+# says when the phase started, "from +<seconds>s": phases of parallel lanes overlap.
+# `tools/timed.sh --report` prints the recorded phases.
 set -uo pipefail
 log=${PIMBEL_PHASE_LOG:-build/phase-times.txt}
 if [ "${1:-}" = "--report" ]; then
