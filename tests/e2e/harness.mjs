@@ -208,7 +208,10 @@ export function toastTexts(page) {
  * the harness's own id so page requests and harness requests never collide.
  */
 export function startBackend(command) {
-    const child = spawn('sh', [ '-c', command ], {stdio : [ 'pipe', 'pipe', 'inherit' ]});
+    // A process group of its own: a back end that does not end with its input is ended with the
+    // shell that started it (a signal to the shell alone left the back end behind, holding the
+    // pipes and so the test file open until its time ran out).
+    const child = spawn('sh', [ '-c', command ], {stdio : [ 'pipe', 'pipe', 'inherit' ], detached : true});
     const waiting = new Map();
     let nextId = 1;
     let exited = false;
@@ -251,11 +254,30 @@ export function startBackend(command) {
             if (exited)
                 return;
             child.stdin.end();
-            const timer = setTimeout(() => child.kill('SIGTERM'), 3000);
+            const timer = setTimeout(() => {
+                try {
+                    process.kill(-child.pid, 'SIGTERM');
+                } catch {
+                    // the group has already gone
+                }
+            }, 3000);
             await once(child, 'exit').catch(() => {});
             clearTimeout(timer);
         },
     };
+}
+
+/**
+ * Runs `opening` for a back end just started and answers what it answers; when it fails, the back
+ * end is closed first (left running, it would hold the test file open until its time ran out).
+ */
+export async function openingBackend(backend, opening) {
+    try {
+        return await opening();
+    } catch (error) {
+        await backend.close();
+        throw error;
+    }
 }
 
 // Runs in the page before its scripts: a webview-like object over the exposed binding.

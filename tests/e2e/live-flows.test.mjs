@@ -8,6 +8,7 @@ import {after, before, test} from 'node:test';
 import {
     launchBrowser,
     LIVE_ORIGIN,
+    openingBackend,
     openLive,
     rowNames,
     startBackend,
@@ -105,16 +106,18 @@ const BASE = {
 async function openApp(script) {
     const s = scripted({...BASE, ...script});
     const backend = startBackend(DEVHOST);
-    const live = await openLive(browser.context, backend, {override : s.override});
-    const problems = watchPage(live.page);
-    await live.page.goto(LIVE_ORIGIN);
-    await live.page.waitForFunction(() => document.querySelectorAll('#rows .row').length === 3);
-    await live.page.waitForFunction(() => document.getElementById('adminPill').textContent !== '');
-    const close = async () => {
-        await live.page.close();
-        await backend.close();
-    };
-    return {...live, ...s, problems, close};
+    return openingBackend(backend, async () => {
+        const live = await openLive(browser.context, backend, {override : s.override});
+        const problems = watchPage(live.page);
+        await live.page.goto(LIVE_ORIGIN);
+        await live.page.waitForFunction(() => document.querySelectorAll('#rows .row').length === 3);
+        await live.page.waitForFunction(() => document.getElementById('adminPill').textContent !== '');
+        const close = async () => {
+            await live.page.close();
+            await backend.close();
+        };
+        return {...live, ...s, problems, close};
+    });
 }
 
 const text = (page, sel) => page.$eval(sel, (e) => e.textContent);

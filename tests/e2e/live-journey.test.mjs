@@ -9,6 +9,7 @@ import {after, before, test} from 'node:test';
 import {
     launchBrowser,
     LIVE_ORIGIN,
+    openingBackend,
     openLive,
     rowNames,
     startBackend,
@@ -35,12 +36,14 @@ const journeyState = () => JSON.parse(edit('journey-state'));
 async function openApp() {
     edit('journey');
     const backend = startBackend(DEVHOST);
-    const live = await openLive(browser.context, backend);
-    const problems = watchPage(live.page);
-    await live.page.goto(LIVE_ORIGIN);
-    await live.page.waitForFunction(
-        () => [...document.querySelectorAll('#rows .pname')].some((e) => e.textContent === 'Journey 工具'));
-    return {...live, backend, problems};
+    return openingBackend(backend, async () => {
+        const live = await openLive(browser.context, backend);
+        const problems = watchPage(live.page);
+        await live.page.goto(LIVE_ORIGIN);
+        await live.page.waitForFunction(() => [...document.querySelectorAll('#rows .pname')].some(
+                                            (e) => e.textContent === 'Journey 工具'));
+        return {...live, backend, problems};
+    });
 }
 
 const text = (page, sel) => page.$eval(sel, (e) => e.textContent);

@@ -8,7 +8,15 @@ import {existsSync, readFileSync} from 'node:fs';
 import {join} from 'node:path';
 import {after, before, test} from 'node:test';
 
-import {launchBrowser, LIVE_ORIGIN, openLive, startBackend, waitToast, watchPage} from './harness.mjs';
+import {
+    launchBrowser,
+    LIVE_ORIGIN,
+    openingBackend,
+    openLive,
+    startBackend,
+    waitToast,
+    watchPage
+} from './harness.mjs';
 
 const DEVHOST = process.env.PIMBEL_DEVHOST;
 const PREFIX = process.env.PIMBEL_VIEWS_PREFIX;
@@ -46,15 +54,17 @@ after(async () => { await browser?.close(); });
 async function openApp() {
     process.env.PIMBEL_FAKE_POWERSHELL = 'C:\\fake-powershell';
     const backend = startBackend(DEVHOST);
-    const live = await openLive(browser.context, backend);
-    const problems = watchPage(live.page);
-    await live.page.goto(LIVE_ORIGIN);
-    await live.page.waitForFunction(() => document.getElementById('adminPill').textContent !== '');
-    const close = async () => {
-        await live.page.close();
-        await backend.close();
-    };
-    return {...live, backend, problems, close};
+    return openingBackend(backend, async () => {
+        const live = await openLive(browser.context, backend);
+        const problems = watchPage(live.page);
+        await live.page.goto(LIVE_ORIGIN);
+        await live.page.waitForFunction(() => document.getElementById('adminPill').textContent !== '');
+        const close = async () => {
+            await live.page.close();
+            await backend.close();
+        };
+        return {...live, backend, problems, close};
+    });
 }
 
 /** Number of `save_settings` calls the back end has answered. */

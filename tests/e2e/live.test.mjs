@@ -11,12 +11,13 @@ import {
     axeViolations,
     launchBrowser,
     LIVE_ORIGIN,
+    openingBackend,
     openLive,
     rowNames,
     startBackend,
     toastTexts,
     waitToast,
-    watchPage,
+    watchPage
 } from './harness.mjs';
 
 const DEVHOST = process.env.PIMBEL_DEVHOST;
@@ -32,13 +33,15 @@ after(async () => { await browser?.close(); });
 /** A fresh back end and page; waits until start-up reached the settings and the window controls. */
 async function openApp(override) {
     const backend = startBackend(DEVHOST);
-    const live = await openLive(browser.context, backend, {override});
-    const problems = watchPage(live.page);
-    await live.page.goto(LIVE_ORIGIN);
-    const cmds = () => live.sent.map((r) => r.msg.cmd);
-    await waitFor(() => cmds().includes('is_elevated') &&
-                        live.sent.every((r) => r.answer || r.msg.cmd !== 'list_programs'));
-    return {...live, backend, problems, cmds};
+    return openingBackend(backend, async () => {
+        const live = await openLive(browser.context, backend, {override});
+        const problems = watchPage(live.page);
+        await live.page.goto(LIVE_ORIGIN);
+        const cmds = () => live.sent.map((r) => r.msg.cmd);
+        await waitFor(() => cmds().includes('is_elevated') &&
+                            live.sent.every((r) => r.answer || r.msg.cmd !== 'list_programs'));
+        return {...live, backend, problems, cmds};
+    });
 }
 
 /** Both back ends list seeded programs; none means the seeding failed, not a pass. */
