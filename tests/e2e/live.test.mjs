@@ -17,7 +17,7 @@ import {
     startBackend,
     toastTexts,
     waitToast,
-    watchPage
+    watchPage,
 } from './harness.mjs';
 
 const DEVHOST = process.env.PIMBEL_DEVHOST;
