@@ -22,6 +22,25 @@ std::wstring temporary_sibling(const std::wstring& path) {
     return path + L"." + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(++counter) + L".tmp";
 }
 
+// A file that is open, even for a moment's read by another thread of ours or by a virus scanner,
+// cannot be replaced: the move is tried again for about two seconds before its error counts.
+Result<void> replace_with(const std::wstring& temporary, const std::wstring& path) {
+    DWORD pause_ms = 5;
+    for (DWORD waited_ms = 0;; waited_ms += pause_ms, pause_ms = std::min<DWORD>(pause_ms * 2, 250)) {
+        if (MoveFileExW(temporary.c_str(), path.c_str(),
+                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+            return {};
+        }
+        const DWORD error = GetLastError();
+        const bool held =
+            error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION;
+        if (!held || waited_ms >= 2000) {
+            return Failure{error};
+        }
+        Sleep(pause_ms);
+    }
+}
+
 } // namespace
 
 Result<void> write_all(HANDLE file, std::string_view bytes) {
@@ -85,9 +104,8 @@ Result<void> write_file_atomically(const std::wstring& path, std::string_view by
         written = Failure{GetLastError()};
     }
     file.reset();
-    if (written &&
-        !MoveFileExW(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        written = Failure{GetLastError()};
+    if (written) {
+        written = replace_with(temporary, path);
     }
     if (!written) {
         DeleteFileW(temporary.c_str());

@@ -194,9 +194,18 @@ export async function axeViolations(page, {within = null} = {}) {
 /** Names of the program rows now in the document. */
 export const rowNames = (page) => page.$$eval('#rows .row .pname', (els) => els.map((e) => e.textContent));
 
-/** Waits until a toast containing `text` is shown. */
-export const waitToast = (page, text) => page.waitForFunction(
-    (t) => [...document.querySelectorAll('#toastWrap .toast')].some((e) => e.textContent.includes(t)), text);
+/** Waits until a toast containing `text` is shown; a timeout names the toasts shown instead. */
+export async function waitToast(page, text) {
+    try {
+        await page.waitForFunction(
+            (t) => [...document.querySelectorAll('#toastWrap .toast')].some((e) => e.textContent.includes(t)),
+            text);
+    } catch (err) {
+        const shown = await toastTexts(page).catch(() => []);
+        err.message += `\nwaited for the toast "${text}"; shown: ${JSON.stringify(shown)}`;
+        throw err;
+    }
+}
 
 /** Texts of the toasts now shown. */
 export function toastTexts(page) {

@@ -2,8 +2,10 @@
 // exact file contents, unreadable files, and a save that fails while the old file survives.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <regex>
 
 #include "core/command_error.h"
@@ -250,6 +252,29 @@ TEST_F(StoreFilesTest, FailedSaveKeepsThePreviousFile) {
     write(folder_, "not a folder");
     expect_write_failure([] { return save_settings(Settings{}); });
     EXPECT_EQ(read_file(folder_), "not a folder");
+}
+
+// Another thread of ours reads settings.json now and then (listing the quarantine reads its retention):
+// a save that meets such a read waits for it instead of failing.
+TEST_F(StoreFilesTest, ASaveWaitsOutAMomentaryReaderOfTheOldFile) {
+    ASSERT_EQ(save_settings(Settings{}), nullptr);
+    const fs::path settings_file = folder_ / "settings.json";
+    platform::unique_file reader(CreateFileW(settings_file.wstring().c_str(), GENERIC_READ,
+                                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    ASSERT_TRUE(reader);
+    Settings changed;
+    changed.quarantineDays = 14;
+    auto saving = std::async(std::launch::async, [&] { return save_settings(changed); });
+    // The read ends a little after the new content waits beside the file, when the save has met it.
+    while (names_in(folder_).size() < 2 &&
+           saving.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready) {
+    }
+    Sleep(100);
+    reader.reset();
+    EXPECT_EQ(saving.get(), nullptr);
+    EXPECT_EQ(read_file(settings_file), serialize_settings(changed));
+    EXPECT_EQ(names_in(folder_), std::vector<std::string>{"settings.json"});
 }
 
 } // namespace
