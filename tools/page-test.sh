@@ -2,8 +2,8 @@
 # Runs the page's unit and browser tests on what ./x's install step installed. Exit status is the
 # verdict.
 #   PIMBEL_DEVHOST=cmd  also runs the live-mode tests against that back end; without it they run
-#                       against the fake back end in tests/e2e/ and then against the built devhost
-#                       under Wine on a seeded registry.
+#                       against the built devhost under Wine on a seeded registry, or against the
+#                       fake back end in tests/e2e/ while no devhost is built.
 # Groups that share nothing (no prefix, no file) run side by side, each group's output kept apart
 # and printed whole when all have ended.
 set -euo pipefail
@@ -34,7 +34,8 @@ demo() {
     node_test --test-concurrency=$jobs tests/ui/ tests/e2e/
 }
 
-# The live-mode tests against the fake back end: each file starts back ends of its own, and only
+# The live-mode tests against the fake back end, until a devhost is built: the same files against
+# the real back end leave it nothing to find. Each file starts back ends of its own, and only
 # live.test.mjs lists the extra program (a file named for this run alone).
 fake() {
     local extra status=0
@@ -72,14 +73,14 @@ views_on_wine() {
 }
 
 groups=(demo)
-[ -n "${PIMBEL_DEVHOST:-}" ] || groups+=(fake)
 devhost=build/windows/bin/PimbelClean-devhost.exe
 if [ -z "${PIMBEL_DEVHOST:-}" ]; then
     if [ -f "$devhost" ]; then
         started_wine=1
         groups+=(live_on_wine views_on_wine)
     else
-        echo "live tests against the devhost skipped: $devhost is not built (./x build)" >&2
+        echo "live tests against the devhost skipped, the fake back end stands in: $devhost is not built (./x build)" >&2
+        groups+=(fake)
     fi
 fi
 
