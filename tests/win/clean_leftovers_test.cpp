@@ -83,9 +83,7 @@ protected:
     }
 
     Json clean(const std::vector<std::string>& ids, bool permanent = false) {
-        const Json answer = client.call("clean_leftovers", {{"ids", ids}, {"permanent", permanent}});
-        EXPECT_EQ(answer["ok"], true) << answer.dump();
-        return answer["result"];
+        return client.result("clean_leftovers", {{"ids", ids}, {"permanent", permanent}});
     }
 
     void expect_results(const std::vector<Expected>& expected) {

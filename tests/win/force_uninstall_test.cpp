@@ -108,13 +108,7 @@ protected:
         clear_uninstall_keys();
     }
 
-    Json call(DevhostClient& client, const std::string& command, const Json& arguments) {
-        const Json answer = client.call(command, arguments);
-        EXPECT_EQ(answer["ok"], true) << answer.dump();
-        return answer["result"];
-    }
-
-    void list(DevhostClient& client) { call(client, "list_programs", Json::object()); }
+    void list(DevhostClient& client) { client.result("list_programs", Json::object()); }
 
     Sentinels sentinels;
 };
@@ -131,7 +125,7 @@ TEST_F(ForceUninstallTest, EndsTheProgramAndDeletesItsFolderAndKeyAndNothingElse
 
     DevhostClient client;
     list(client);
-    const Json preview = call(client, "preview_force_uninstall", {{"id", "hklm64:App"}});
+    const Json preview = client.result("preview_force_uninstall", {{"id", "hklm64:App"}});
     EXPECT_EQ(keys_of(preview), preview_keys);
     EXPECT_EQ(preview["blocked"], "");
     EXPECT_EQ(preview["dir"], utf8(app));
@@ -143,7 +137,7 @@ TEST_F(ForceUninstallTest, EndsTheProgramAndDeletesItsFolderAndKeyAndNothingElse
     EXPECT_EQ(preview["notes"], Json::array());
     EXPECT_TRUE(exists(app + L"\\app.exe")); // a preview touches nothing
 
-    Json result = call(client, "force_uninstall", {{"id", "hklm64:App"}, {"deleteRegistry", nullptr}});
+    Json result = client.result("force_uninstall", {{"id", "hklm64:App"}, {"deleteRegistry", nullptr}});
     EXPECT_EQ(keys_of(result), result_keys);
     // Moved into the quarantine by default: the record's id, and nothing left to confirm.
     EXPECT_EQ(result["quarantineId"].get<std::string>().size(), 21u) << result.dump();
@@ -190,7 +184,7 @@ TEST_F(ForceUninstallTest, ABusyFolderSurvivesThreeRoundsWhileTheKeyGoes) {
     list(client);
     const auto started = std::chrono::steady_clock::now();
     // Deleted for good: under Wine a folder with an open file can still be renamed into the quarantine.
-    const Json result = call(client, "force_uninstall", {{"id", "hklm64:Busy"}, {"permanent", true}});
+    const Json result = client.result("force_uninstall", {{"id", "hklm64:Busy"}, {"permanent", true}});
     const auto waited = std::chrono::steady_clock::now() - started;
 
     EXPECT_EQ(result["ok"], false);
@@ -211,14 +205,14 @@ TEST_F(ForceUninstallTest, AKeyGoneSinceThePreviewIsReportedAndNothingElseIsTouc
     seed_program(hklm64, L"NoFolder", L"");
     DevhostClient client;
     list(client);
-    const Json preview = call(client, "preview_force_uninstall", {{"id", "hklm64:NoFolder"}});
+    const Json preview = client.result("preview_force_uninstall", {{"id", "hklm64:NoFolder"}});
     EXPECT_EQ(preview["dir"], "");
     EXPECT_EQ(preview["registryKey"], uninstall_display + "NoFolder");
     EXPECT_EQ(preview["notes"],
               Json::array({"注册表未记录安装目录，已跳过文件删除（可稍后在「残留清理」中处理）"}));
 
     delete_key_tree(hklm64.root, hklm64.path + L"\\NoFolder");
-    const Json result = call(client, "force_uninstall", {{"id", "hklm64:NoFolder"}});
+    const Json result = client.result("force_uninstall", {{"id", "hklm64:NoFolder"}});
     EXPECT_EQ(result["ok"], false);
     EXPECT_EQ(result["dir"], "");
     EXPECT_EQ(result["freedKb"], 0);
@@ -240,7 +234,7 @@ TEST_F(ForceUninstallTest, RefusesTheExecutablesOwnFolderAndRequestsWithNothingT
         list(client);
         const std::string own = "安装目录包含澄岚自身，已拒绝强制卸载";
         for (const std::string id : {"hklm64:Self", "hklm64:Vendor"}) {
-            const Json preview = call(client, "preview_force_uninstall", {{"id", id}});
+            const Json preview = client.result("preview_force_uninstall", {{"id", id}});
             EXPECT_EQ(preview, Json({{"blocked", own},
                                      {"dir", ""},
                                      {"processes", Json::array()},
@@ -282,7 +276,7 @@ TEST_F(ForceUninstallTest, AFolderReachedThroughALinkKeepsTheProtectionOfItsGive
     list(client);
     const std::string refusal = "ProgramData\\Microsoft 属于系统目录，已拒绝操作";
     for (const std::string id : {"hklm64:Linked", "hklm64:Below"}) {
-        const Json preview = call(client, "preview_force_uninstall", {{"id", id}});
+        const Json preview = client.result("preview_force_uninstall", {{"id", id}});
         EXPECT_EQ(preview, Json({{"blocked", refusal},
                                  {"dir", ""},
                                  {"processes", Json::array()},
@@ -318,15 +312,15 @@ TEST_F(ForceUninstallTest, TwoEntriesSharingOneFolderNameEachOther) {
 
     DevhostClient client;
     list(client);
-    const Json one = call(client, "preview_force_uninstall", {{"id", "hklm64:One"}});
+    const Json one = client.result("preview_force_uninstall", {{"id", "hklm64:One"}});
     EXPECT_EQ(one["dir"], utf8(shared));
     EXPECT_EQ(one["shared"], Json::array({"Pimbel Two"}));
     EXPECT_EQ(one["notes"], Json::array({note_for("Two")}));
-    const Json two = call(client, "preview_force_uninstall", {{"id", "hklm32:Two"}});
+    const Json two = client.result("preview_force_uninstall", {{"id", "hklm32:Two"}});
     EXPECT_EQ(two["shared"], Json::array({"Pimbel One"}));
     EXPECT_EQ(two["notes"], Json::array({note_for("One")}));
 
-    const Json result = call(client, "force_uninstall", {{"id", "hklm64:One"}});
+    const Json result = client.result("force_uninstall", {{"id", "hklm64:One"}});
     EXPECT_EQ(result["ok"], true) << result.dump();
     EXPECT_EQ(result["notes"], Json::array({note_for("Two")}));
     EXPECT_FALSE(exists(shared));

@@ -90,9 +90,7 @@ protected:
         if (!devhost_) {
             devhost_.emplace();
         }
-        const Json answer = devhost_->call("list_programs");
-        EXPECT_EQ(answer["ok"], true);
-        return answer["result"];
+        return devhost_->result("list_programs");
     }
     Json listed(const std::string& id) {
         for (const Json& p : list()) {

@@ -165,9 +165,7 @@ protected:
         return devhost_->call(command, arguments);
     }
     Json result(const std::string& command, const Json& arguments) {
-        const Json answer = call(command, arguments);
-        EXPECT_EQ(answer["ok"], true) << answer.dump();
-        return answer["result"];
+        return devhost_->result(command, arguments);
     }
     std::string error(const std::string& command, const Json& arguments) {
         const Json answer = call(command, arguments);

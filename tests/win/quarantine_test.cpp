@@ -223,12 +223,6 @@ protected:
         }
     }
 
-    Json call(DevhostClient& client, const std::string& command, const Json& arguments) {
-        const Json answer = client.call(command, arguments);
-        EXPECT_EQ(answer["ok"], true) << command << ": " << answer.dump();
-        return answer["result"];
-    }
-
     Sentinels sentinels;
 };
 
@@ -245,7 +239,7 @@ TEST_F(QuarantineTest, UndoPutsBackEveryByteTimeAttributeValueAndType) {
     DevhostClient client;
     const std::vector<std::string> ids = {"fs|" + utf8(app), "reg|HKCU|" + utf8(key_app),
                                           "fs|" + utf8(shortcut)};
-    const Json cleaned = call(client, "clean_leftovers", {{"ids", ids}, {"program", "Undo App"}});
+    const Json cleaned = client.result("clean_leftovers", {{"ids", ids}, {"program", "Undo App"}});
     ASSERT_EQ(cleaned.size(), 3u);
     const std::string record = cleaned[0]["quarantineId"];
     for (const Json& result : cleaned) {
@@ -262,7 +256,7 @@ TEST_F(QuarantineTest, UndoPutsBackEveryByteTimeAttributeValueAndType) {
 
     // The quarantine itself: listed with its items and sizes, refused by the policy for every other
     // command, never cleaned as a leftover.
-    const Json listed = call(client, "list_quarantine", Json::object());
+    const Json listed = client.result("list_quarantine", Json::object());
     EXPECT_EQ(listed["days"], 7);
     ASSERT_EQ(listed["records"].size(), 1u) << listed.dump();
     const Json& entry = listed["records"][0];
@@ -277,11 +271,11 @@ TEST_F(QuarantineTest, UndoPutsBackEveryByteTimeAttributeValueAndType) {
               cleaned[0]["freedKb"].get<std::uint64_t>() + cleaned[2]["freedKb"].get<std::uint64_t>());
     EXPECT_EQ(listed["totalKb"], entry["sizeKb"]);
     const std::wstring stored = home + L"\\" + platform::to_wide(record);
-    const Json refused = call(client, "clean_leftovers", {{"ids", {"fs|" + utf8(stored + L"\\0")}}});
+    const Json refused = client.result("clean_leftovers", {{"ids", {"fs|" + utf8(stored + L"\\0")}}});
     EXPECT_EQ(refused[0]["error"], "「PimbelQuarantine」是澄岚的隔离区，已拒绝操作");
     EXPECT_TRUE(exists(stored + L"\\0\\app.exe"));
 
-    const Json restored = call(client, "restore_quarantine", {{"id", record}});
+    const Json restored = client.result("restore_quarantine", {{"id", record}});
     ASSERT_EQ(restored.size(), 3u);
     for (const Json& result : restored) {
         EXPECT_EQ(result["ok"], true) << result.dump();
@@ -296,7 +290,7 @@ TEST_F(QuarantineTest, UndoPutsBackEveryByteTimeAttributeValueAndType) {
     } else {
         std::printf("note: this system does not set registry keys' last-write times; not compared\n");
     }
-    EXPECT_EQ(call(client, "list_quarantine", Json::object())["records"], Json::array());
+    EXPECT_EQ(client.result("list_quarantine", Json::object())["records"], Json::array());
     EXPECT_FALSE(exists(stored));
     sentinels.expect_intact();
 
@@ -311,12 +305,12 @@ TEST_F(QuarantineTest, UndoRefusesAnItemWhosePlaceWasTakenAndRestoresTheRest) {
     const std::string key_before = key_snapshot(HKEY_CURRENT_USER, key_app);
     DevhostClient client;
     const Json cleaned =
-        call(client, "clean_leftovers", {{"ids", {"fs|" + utf8(app), "reg|HKCU|" + utf8(key_app)}}});
+        client.result("clean_leftovers", {{"ids", {"fs|" + utf8(app), "reg|HKCU|" + utf8(key_app)}}});
     const std::string record = cleaned[0]["quarantineId"];
     make_dirs(app);
     write_file(app + L"\\new.txt", "written after the cleaning");
 
-    const Json restored = call(client, "restore_quarantine", {{"id", record}});
+    const Json restored = client.result("restore_quarantine", {{"id", record}});
     ASSERT_EQ(restored.size(), 2u);
     EXPECT_EQ(restored[0]["ok"], false);
     EXPECT_EQ(restored[0]["error"], "原位置已有同名文件或文件夹，为免覆盖未撤销该项");
@@ -324,18 +318,18 @@ TEST_F(QuarantineTest, UndoRefusesAnItemWhosePlaceWasTakenAndRestoresTheRest) {
     EXPECT_EQ(key_snapshot(HKEY_CURRENT_USER, key_app), key_before);
     EXPECT_EQ(read_file(app + L"\\new.txt"), "written after the cleaning");
     EXPECT_FALSE(exists(app + L"\\app.exe"));
-    const Json listed = call(client, "list_quarantine", Json::object());
+    const Json listed = client.result("list_quarantine", Json::object());
     ASSERT_EQ(listed["records"].size(), 1u);
     EXPECT_EQ(listed["records"][0]["items"].size(), 1u);
 
     // The same for a key that appeared again; the folder, its place free again, comes back.
     remove_test_tree(app);
-    const Json second = call(client, "clean_leftovers", {{"ids", {"reg|HKCU|" + utf8(key_app)}}});
+    const Json second = client.result("clean_leftovers", {{"ids", {"reg|HKCU|" + utf8(key_app)}}});
     const std::string key_record = second[0]["quarantineId"];
     set_value(HKEY_CURRENT_USER, key_app, L"new", REG_SZ, bytes(std::string("n\0\0\0", 4)));
-    const Json taken = call(client, "restore_quarantine", {{"id", key_record}});
+    const Json taken = client.result("restore_quarantine", {{"id", key_record}});
     EXPECT_EQ(taken[0]["error"], "原位置已有同名注册表项，为免覆盖未撤销该项");
-    EXPECT_EQ(call(client, "restore_quarantine", {{"id", record}})[0]["ok"], true);
+    EXPECT_EQ(client.result("restore_quarantine", {{"id", record}})[0]["ok"], true);
     EXPECT_EQ(read_file(app + L"\\app.exe"), std::string(5000, 'x'));
     sentinels.expect_intact();
 }
@@ -352,7 +346,7 @@ TEST_F(QuarantineTest, AForcedRemovalUndoneListsTheProgramAgain) {
     const std::string entry_before = key_snapshot(HKEY_LOCAL_MACHINE, entry);
     const auto listed_ids = [this](DevhostClient& client) {
         std::vector<std::string> ids;
-        for (const Json& program : call(client, "list_programs", Json::object())) {
+        for (const Json& program : client.result("list_programs", Json::object())) {
             ids.push_back(program["id"]);
         }
         return ids;
@@ -362,18 +356,18 @@ TEST_F(QuarantineTest, AForcedRemovalUndoneListsTheProgramAgain) {
     const std::string id = "hklm64:PimbelUndoForced";
     const std::vector<std::string> before = listed_ids(client);
     ASSERT_EQ(std::count(before.begin(), before.end(), id), 1);
-    const Json result = call(client, "force_uninstall", {{"id", id}});
+    const Json result = client.result("force_uninstall", {{"id", id}});
     EXPECT_EQ(result["ok"], true) << result.dump();
     EXPECT_FALSE(exists(folder));
     EXPECT_EQ(key_snapshot(HKEY_LOCAL_MACHINE, entry), "(missing)");
     std::vector<std::string> after = listed_ids(client);
     EXPECT_EQ(std::count(after.begin(), after.end(), id), 0);
-    const Json listed = call(client, "list_quarantine", Json::object());
+    const Json listed = client.result("list_quarantine", Json::object());
     ASSERT_EQ(listed["records"].size(), 1u);
     EXPECT_EQ(listed["records"][0]["kind"], "force");
     EXPECT_EQ(listed["records"][0]["program"], "Pimbel Undo Forced");
 
-    const Json restored = call(client, "restore_quarantine", {{"id", result["quarantineId"]}});
+    const Json restored = client.result("restore_quarantine", {{"id", result["quarantineId"]}});
     ASSERT_EQ(restored.size(), 2u);
     EXPECT_EQ(restored[0]["ok"], true) << restored.dump();
     EXPECT_EQ(restored[1]["ok"], true) << restored.dump();
@@ -405,7 +399,7 @@ TEST_F(QuarantineTest, WhatADriveWithoutAQuarantineHoldsWaitsForTheUsersWordBefo
 
     // Cleaning: the item on Q: is answered apart and left alone, the other one is moved; only a
     // second call that asks for it deletes the first for good.
-    const Json cleaned = call(client, "clean_leftovers", {{"ids", {"fs|" + utf8(data), "fs|" + utf8(app)}}});
+    const Json cleaned = client.result("clean_leftovers", {{"ids", {"fs|" + utf8(data), "fs|" + utf8(app)}}});
     ASSERT_EQ(cleaned.size(), 2u);
     EXPECT_EQ(cleaned[0]["ok"], false);
     EXPECT_EQ(cleaned[0]["permanentOnly"], true);
@@ -415,7 +409,7 @@ TEST_F(QuarantineTest, WhatADriveWithoutAQuarantineHoldsWaitsForTheUsersWordBefo
     EXPECT_TRUE(exists(data + L"\\app.exe"));
     EXPECT_FALSE(exists(app));
     const Json deleted =
-        call(client, "clean_leftovers", {{"ids", {"fs|" + utf8(data)}}, {"permanent", true}});
+        client.result("clean_leftovers", {{"ids", {"fs|" + utf8(data)}}, {"permanent", true}});
     EXPECT_EQ(deleted[0]["ok"], true) << deleted.dump();
     EXPECT_EQ(deleted[0]["quarantineId"], "");
     EXPECT_FALSE(exists(data));
@@ -425,13 +419,13 @@ TEST_F(QuarantineTest, WhatADriveWithoutAQuarantineHoldsWaitsForTheUsersWordBefo
     const std::string id = "hklm64:PimbelNoPlace";
     const auto listed = [&] {
         bool found = false;
-        for (const Json& program : call(client, "list_programs", Json::object())) {
+        for (const Json& program : client.result("list_programs", Json::object())) {
             found = found || program["id"] == id;
         }
         return found;
     };
     ASSERT_TRUE(listed());
-    const Json asked = call(client, "force_uninstall", {{"id", id}});
+    const Json asked = client.result("force_uninstall", {{"id", id}});
     EXPECT_EQ(asked["ok"], false);
     EXPECT_EQ(asked["permanentOnly"], true);
     EXPECT_EQ(asked["permanentItems"], Json::array({asked["dir"]})) << asked.dump();
@@ -441,16 +435,16 @@ TEST_F(QuarantineTest, WhatADriveWithoutAQuarantineHoldsWaitsForTheUsersWordBefo
     EXPECT_EQ(asked["quarantineId"], "");
     EXPECT_TRUE(tree_state(folder) == folder_before);
     EXPECT_EQ(key_snapshot(HKEY_LOCAL_MACHINE, entry), entry_before);
-    EXPECT_EQ(call(client, "list_quarantine", Json::object())["records"].size(), 1u);
+    EXPECT_EQ(client.result("list_quarantine", Json::object())["records"].size(), 1u);
     EXPECT_TRUE(listed());
 
-    const Json forced = call(client, "force_uninstall", {{"id", id}, {"permanent", true}});
+    const Json forced = client.result("force_uninstall", {{"id", id}, {"permanent", true}});
     EXPECT_EQ(forced["ok"], true) << forced.dump();
     EXPECT_EQ(forced["permanentOnly"], false);
     EXPECT_EQ(forced["quarantineId"], "");
     EXPECT_FALSE(exists(folder));
     EXPECT_EQ(key_snapshot(HKEY_LOCAL_MACHINE, entry), "(missing)");
-    EXPECT_EQ(call(client, "list_quarantine", Json::object())["records"].size(), 1u);
+    EXPECT_EQ(client.result("list_quarantine", Json::object())["records"].size(), 1u);
     EXPECT_EQ(read_file(drive_folder + L"\\PimbelQuarantine"), "a file where the quarantine folder would go");
     sentinels.expect_intact();
     clear_uninstall_keys();
@@ -564,15 +558,15 @@ TEST_F(QuarantineTest, RecordsArePurgedByAgeAndByHand) {
     seed_folder(app, 0, false);
     write_shortcut("dead");
     DevhostClient client;
-    const Json first = call(client, "clean_leftovers", {{"ids", {"fs|" + utf8(app)}}});
-    const Json second = call(client, "clean_leftovers", {{"ids", {"fs|" + utf8(shortcut)}}});
-    ASSERT_EQ(call(client, "list_quarantine", Json::object())["records"].size(), 2u);
+    const Json first = client.result("clean_leftovers", {{"ids", {"fs|" + utf8(app)}}});
+    const Json second = client.result("clean_leftovers", {{"ids", {"fs|" + utf8(shortcut)}}});
+    ASSERT_EQ(client.result("list_quarantine", Json::object())["records"].size(), 2u);
 
     // Six days on nothing expires; seven days on both records go for good.
     const std::int64_t now = core::utc_seconds_now();
     EXPECT_EQ(quarantine::expire_records(now + 6 * 86400, 7), 0u);
     EXPECT_EQ(quarantine::expire_records(now + 7 * 86400 + 1, 7), 2u);
-    EXPECT_EQ(call(client, "list_quarantine", Json::object())["records"], Json::array());
+    EXPECT_EQ(client.result("list_quarantine", Json::object())["records"], Json::array());
     EXPECT_FALSE(exists(home + L"\\" + platform::to_wide(first[0]["quarantineId"].get<std::string>())));
     EXPECT_FALSE(exists(app));
     EXPECT_FALSE(exists(shortcut));
@@ -580,15 +574,15 @@ TEST_F(QuarantineTest, RecordsArePurgedByAgeAndByHand) {
     // By hand: one record, then everything.
     seed_folder(app, 0, false);
     write_shortcut("dead");
-    const Json third = call(client, "clean_leftovers", {{"ids", {"fs|" + utf8(app)}}});
-    call(client, "clean_leftovers", {{"ids", {"fs|" + utf8(shortcut)}}});
-    const Json purged = call(client, "purge_quarantine", {{"id", third[0]["quarantineId"]}});
+    const Json third = client.result("clean_leftovers", {{"ids", {"fs|" + utf8(app)}}});
+    client.result("clean_leftovers", {{"ids", {"fs|" + utf8(shortcut)}}});
+    const Json purged = client.result("purge_quarantine", {{"id", third[0]["quarantineId"]}});
     ASSERT_EQ(purged.size(), 1u);
     EXPECT_EQ(purged[0]["ok"], true);
     EXPECT_EQ(purged[0]["path"], utf8(app));
-    EXPECT_EQ(call(client, "list_quarantine", Json::object())["records"].size(), 1u);
-    EXPECT_EQ(call(client, "purge_quarantine", Json::object()).size(), 1u);
-    EXPECT_EQ(call(client, "list_quarantine", Json::object())["totalKb"], 0);
+    EXPECT_EQ(client.result("list_quarantine", Json::object())["records"].size(), 1u);
+    EXPECT_EQ(client.result("purge_quarantine", Json::object()).size(), 1u);
+    EXPECT_EQ(client.result("list_quarantine", Json::object())["totalKb"], 0);
     EXPECT_EQ(client.call("purge_quarantine", {{"id", "20261217T020304Z-0001"}})["error"],
               "隔离区中没有这条记录（可能已被清除或已撤销）");
     EXPECT_FALSE(exists(app));
@@ -603,11 +597,11 @@ TEST_F(QuarantineTest, WithTheSettingOffCleaningDeletesForGood) {
     write_file(app + L"\\sub\\a.txt", "a");
     set_attributes(app + L"\\sub\\a.txt", FILE_ATTRIBUTE_READONLY);
     DevhostClient client;
-    const Json cleaned = call(client, "clean_leftovers", {{"ids", {"fs|" + utf8(app)}}});
+    const Json cleaned = client.result("clean_leftovers", {{"ids", {"fs|" + utf8(app)}}});
     EXPECT_EQ(cleaned[0]["ok"], true) << cleaned.dump();
     EXPECT_EQ(cleaned[0]["quarantineId"], "");
     EXPECT_FALSE(exists(app));
-    EXPECT_EQ(call(client, "list_quarantine", Json::object())["records"], Json::array());
+    EXPECT_EQ(client.result("list_quarantine", Json::object())["records"], Json::array());
     sentinels.expect_intact();
 }
 

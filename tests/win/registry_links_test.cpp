@@ -69,12 +69,6 @@ protected:
         clear_uninstall_keys();
     }
 
-    Json call(const std::string& command, const Json& arguments) {
-        const Json answer = client.call(command, arguments);
-        EXPECT_EQ(answer["ok"], true) << answer.dump();
-        return answer["result"];
-    }
-
     Sentinels sentinels;
     DevhostClient client;
 };
@@ -106,7 +100,7 @@ TEST_F(RegistryLinksTest, CleaningDeletesLinksAsLinksAndRefusesKeysReachedThroug
     for (const Expected& e : expected) {
         ids.push_back(e.id);
     }
-    const Json results = call("clean_leftovers", {{"ids", ids}});
+    const Json results = client.result("clean_leftovers", {{"ids", ids}});
     ASSERT_EQ(results.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) {
         EXPECT_EQ(results[i]["ok"], expected[i].ok) << expected[i].id;
@@ -134,13 +128,13 @@ TEST_F(RegistryLinksTest, ForcedRemovalDeletesTheEntryButNeverThroughALink) {
     make_registry_link(HKEY_CURRENT_USER, wow_uninstall_parent + L"\\Uninstall", HKEY_CURRENT_USER,
                        moved_uninstall);
 
-    call("list_programs", Json::object());
-    const Json removed = call("force_uninstall", {{"id", "hkcu:QuilloApp"}});
+    client.result("list_programs", Json::object());
+    const Json removed = client.result("force_uninstall", {{"id", "hkcu:QuilloApp"}});
     EXPECT_EQ(removed["registryRemoved"], true) << removed.dump();
     EXPECT_EQ(removed["registryError"], "");
     EXPECT_EQ(key_snapshot(HKEY_CURRENT_USER, uninstall_native + L"\\QuilloApp"), "(missing)");
 
-    const Json refused = call("force_uninstall", {{"id", "hkcu32:QuilloMoved"}});
+    const Json refused = client.result("force_uninstall", {{"id", "hkcu32:QuilloMoved"}});
     EXPECT_EQ(refused["ok"], false) << refused.dump();
     EXPECT_EQ(refused["registryRemoved"], false);
     EXPECT_EQ(refused["registryError"], "「HKEY_CURRENT_USER\\SOFTWARE\\WOW6432Node\\Microsoft\\Windows\\"

@@ -107,16 +107,17 @@ protected:
     static std::wstring user_folder() { return root + L"\\appdata" + startup_below; }
     static std::wstring shared_folder() { return root + L"\\programdata" + startup_below; }
 
-    Json call(const std::string& command, const Json& arguments = Json::object()) {
+    DevhostClient& devhost() {
         if (!devhost_) {
             devhost_.emplace();
         }
-        return devhost_->call(command, arguments);
+        return *devhost_;
+    }
+    Json call(const std::string& command, const Json& arguments = Json::object()) {
+        return devhost().call(command, arguments);
     }
     Json result(const std::string& command, const Json& arguments = Json::object()) {
-        const Json answer = call(command, arguments);
-        EXPECT_EQ(answer["ok"], true) << answer.dump();
-        return answer["result"];
+        return devhost().result(command, arguments);
     }
     std::string error(const std::string& command, const Json& arguments) {
         const Json answer = call(command, arguments);

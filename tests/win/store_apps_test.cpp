@@ -107,10 +107,9 @@ protected:
 
     Json listed() {
         fake_.reply({listing(), "", 0});
-        const Json answer = devhost_->call("list_store_apps");
-        EXPECT_EQ(answer["ok"], true) << core::dump_compact(answer);
+        const Json apps = devhost_->result("list_store_apps");
         EXPECT_EQ(fake_.arguments(), powershell_arguments(packaged::listing_script()));
-        return answer["result"];
+        return apps;
     }
 
     std::string error_of(const Json& answer) { return answer.value("error", std::string("(answered)")); }

@@ -150,9 +150,7 @@ protected:
     }
 
     Json result(const std::string& command, const Json& arguments = Json::object()) {
-        const Json answer = devhost().call(command, arguments);
-        EXPECT_EQ(answer["ok"], true) << answer.dump();
-        return answer["result"];
+        return devhost().result(command, arguments);
     }
 
     // The Zeta Quill program's traces: its install folder, its uninstaller's folder, name-matched

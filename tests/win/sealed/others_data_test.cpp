@@ -99,9 +99,7 @@ protected:
         if (!devhost_) {
             devhost_.emplace();
         }
-        const Json answer = devhost_->call(command, arguments);
-        EXPECT_EQ(answer["ok"], true) << answer.dump();
-        return answer["result"];
+        return devhost_->result(command, arguments);
     }
 
     // Two programs of one maker, each with its install folder, its settings below the maker's

@@ -23,6 +23,13 @@ core::Json DevhostClient::call(const std::string& command, const core::Json& arg
     return ask(core::Json({{"id", ++id_}, {"cmd", command}, {"args", arguments}}).dump());
 }
 
+core::Json DevhostClient::result(const std::string& command, const core::Json& arguments) {
+    const core::Json answer = call(command, arguments);
+    const bool ok = answer.is_object() && answer.value("ok", false);
+    EXPECT_TRUE(ok) << command << ": " << answer.dump();
+    return ok ? answer.value("result", core::Json()) : core::Json();
+}
+
 std::string decode_base64(std::string_view text) {
     static const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
     std::string bytes;

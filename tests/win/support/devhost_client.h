@@ -23,6 +23,10 @@ public:
     // Sends {"id":n,"cmd":command,"args":arguments} with the next id and answers the whole answer.
     core::Json call(const std::string& command, const core::Json& arguments = core::Json::object());
 
+    // Sends the command and answers its result; an answer that is not ok fails the running test and
+    // reads as null.
+    core::Json result(const std::string& command, const core::Json& arguments = core::Json::object());
+
     PipedProcess& process() { return process_; }
 
 private:

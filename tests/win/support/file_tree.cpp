@@ -4,8 +4,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
 #include <thread>
 
 #include "platform/file_io.h"
@@ -19,9 +17,7 @@ namespace pimbel::testing {
 namespace {
 
 [[noreturn]] void fail(const char* what, const std::wstring& path) {
-    std::fprintf(stderr, "test setup failed: %s %s (error %lu)\n", what, platform::from_wide(path).c_str(),
-                 GetLastError());
-    std::abort();
+    setup_failed(what, path, GetLastError());
 }
 
 std::wstring quoted(const std::string& text) {

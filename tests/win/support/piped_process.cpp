@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "platform/process_start.h"
+#include "support/sandbox.h"
 
 namespace pimbel::testing {
 
@@ -15,7 +16,7 @@ PipedProcess::PipedProcess(const std::wstring& command_line) {
     unique_handle child_input, child_output;
     if (!CreatePipe(child_input.put(), input_.put(), nullptr, 0) ||
         !CreatePipe(output_.put(), child_output.put(), nullptr, 0)) {
-        std::abort();
+        setup_failed("cannot make the pipes for", command_line, GetLastError());
     }
     platform::ProcessStart start;
     start.command_line = command_line;

@@ -1,6 +1,5 @@
 #include "support/registry_links.h"
 
-#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -18,9 +17,11 @@ std::wstring kernel_name(HKEY key) {
     using NtQueryKey = LONG(NTAPI*)(HANDLE, ULONG, void*, ULONG, ULONG*);
     std::vector<std::uint8_t> buffer(4096);
     ULONG needed = 0;
-    if (ntdll_function<NtQueryKey>("NtQueryKey")(key, 3, buffer.data(), static_cast<ULONG>(buffer.size()),
-                                                 &needed) < 0) {
-        std::abort();
+    if (const LONG status = ntdll_function<NtQueryKey>("NtQueryKey")(
+            key, 3, buffer.data(), static_cast<ULONG>(buffer.size()), &needed);
+        status < 0) {
+        setup_failed("cannot read the kernel name of a registry key", L"",
+                     static_cast<unsigned long>(status));
     }
     ULONG length = 0;
     std::memcpy(&length, buffer.data(), sizeof length);
@@ -34,17 +35,22 @@ std::wstring kernel_name(HKEY key) {
 void make_registry_link(HKEY root, const std::wstring& path, HKEY target_root, const std::wstring& target) {
     require_wine();
     unique_hkey target_key;
-    if (RegOpenKeyExW(target_root, target.c_str(), 0, KEY_READ, target_key.put()) != ERROR_SUCCESS) {
-        std::abort();
+    if (const LONG code = RegOpenKeyExW(target_root, target.c_str(), 0, KEY_READ, target_key.put());
+        code != ERROR_SUCCESS) {
+        setup_failed("cannot open the link's target", target, code);
     }
     const std::wstring target_name = kernel_name(target_key.get());
     unique_hkey link;
-    if (RegCreateKeyExW(root, path.c_str(), 0, nullptr, REG_OPTION_CREATE_LINK, KEY_ALL_ACCESS, nullptr,
-                        link.put(), nullptr) != ERROR_SUCCESS ||
-        RegSetValueExW(link.get(), L"SymbolicLinkValue", 0, REG_LINK,
-                       reinterpret_cast<const BYTE*>(target_name.data()),
-                       static_cast<DWORD>(target_name.size() * sizeof(wchar_t))) != ERROR_SUCCESS) {
-        std::abort();
+    if (const LONG code = RegCreateKeyExW(root, path.c_str(), 0, nullptr, REG_OPTION_CREATE_LINK,
+                                          KEY_ALL_ACCESS, nullptr, link.put(), nullptr);
+        code != ERROR_SUCCESS) {
+        setup_failed("cannot create the registry link", path, code);
+    }
+    if (const LONG code = RegSetValueExW(link.get(), L"SymbolicLinkValue", 0, REG_LINK,
+                                         reinterpret_cast<const BYTE*>(target_name.data()),
+                                         static_cast<DWORD>(target_name.size() * sizeof(wchar_t)));
+        code != ERROR_SUCCESS) {
+        setup_failed("cannot point the registry link at", target, code);
     }
 }
 

@@ -50,6 +50,12 @@ void require_sealed_prefix() {
     }
 }
 
+void setup_failed(const char* what, const std::wstring& subject, unsigned long code) {
+    std::fprintf(stderr, "test setup failed: %s %s (error %lu)\n", what, platform::from_wide(subject).c_str(),
+                 code);
+    std::abort();
+}
+
 std::wstring exe_folder() {
     const std::wstring path = platform::executable_path().value();
     return path.substr(0, path.find_last_of(L'\\'));
@@ -65,13 +71,15 @@ void set_value(HKEY root, const std::wstring& path, const std::wstring& name, DW
                const std::vector<std::uint8_t>& bytes) {
     require_wine();
     unique_hkey key;
-    if (RegCreateKeyExW(root, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, key.put(), nullptr) !=
-        ERROR_SUCCESS) {
-        std::abort();
+    if (const LONG code =
+            RegCreateKeyExW(root, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, key.put(), nullptr);
+        code != ERROR_SUCCESS) {
+        setup_failed("cannot create the registry key", path, code);
     }
-    if (RegSetValueExW(key.get(), name.c_str(), 0, type, bytes.data(), static_cast<DWORD>(bytes.size())) !=
-        ERROR_SUCCESS) {
-        std::abort();
+    if (const LONG code =
+            RegSetValueExW(key.get(), name.c_str(), 0, type, bytes.data(), static_cast<DWORD>(bytes.size()));
+        code != ERROR_SUCCESS) {
+        setup_failed("cannot set the registry value", path + L"\\" + name, code);
     }
 }
 
@@ -102,9 +110,10 @@ HKEY raw_named_key(HKEY root, const std::wstring& path, const std::wstring& name
     using NtCreateKey =
         LONG(NTAPI*)(HANDLE*, ACCESS_MASK, OBJECT_ATTRIBUTES*, ULONG, UNICODE_STRING*, ULONG, ULONG*);
     unique_hkey parent;
-    if (RegCreateKeyExW(root, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, parent.put(), nullptr) !=
-        ERROR_SUCCESS) {
-        std::abort();
+    if (const LONG code = RegCreateKeyExW(root, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                                          parent.put(), nullptr);
+        code != ERROR_SUCCESS) {
+        setup_failed("cannot create the registry key", path, code);
     }
     std::wstring units = name;
     const auto bytes = static_cast<USHORT>(units.size() * sizeof(wchar_t));
@@ -115,9 +124,11 @@ HKEY raw_named_key(HKEY root, const std::wstring& path, const std::wstring& name
     attributes.ObjectName = &object_name;
     attributes.Attributes = OBJ_CASE_INSENSITIVE;
     HANDLE key = nullptr;
-    if (ntdll_function<NtCreateKey>("NtCreateKey")(&key, KEY_ALL_ACCESS, &attributes, 0, nullptr, 0,
-                                                   nullptr) < 0) {
-        std::abort();
+    if (const LONG status = ntdll_function<NtCreateKey>("NtCreateKey")(&key, KEY_ALL_ACCESS, &attributes, 0,
+                                                                       nullptr, 0, nullptr);
+        status < 0) {
+        setup_failed("cannot create the registry key", path + L"\\" + name,
+                     static_cast<unsigned long>(status));
     }
     return static_cast<HKEY>(key);
 }

@@ -17,6 +17,10 @@ void require_wine();
 // folders are real folders, not links into the host. Call before scanning drives or the profile.
 void require_sealed_prefix();
 
+// Ends the test program with what failed in a test's set-up, its subject and the error code: a set-up
+// that cannot be made would only make the test's verdict meaningless.
+[[noreturn]] void setup_failed(const char* what, const std::wstring& subject, unsigned long code);
+
 // The folder of the running test executable, where the product executables are built too.
 std::wstring exe_folder();
 
