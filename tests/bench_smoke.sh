@@ -5,8 +5,9 @@ set -uo pipefail
 cd "$(dirname "$0")/.."
 export PIMBEL_BENCH_SMOKE=1
 out=$(mktemp)
-# The benches leave their prefixes' servers running for the next round; a smoke run has none.
-trap 'rm -f "$out"; for p in wineprefix bench-smoke-prefix; do tools/wine-prefix stop "build/windows/$p" || true; done' EXIT
+# The benches leave their prefixes' servers running for the next round; a smoke run has none. None
+# of them uses the Wine tests' prefixes, which may be in use meanwhile.
+trap 'rm -f "$out"; tools/wine-prefix stop build/windows/bench-smoke-prefix || true' EXIT
 failed=0
 
 # Each bench, and a line its figures must contain.

@@ -2,14 +2,13 @@
 # Times moving a 100,000-file folder into the quarantine against deleting an identical folder for
 # good, in the Wine test prefix. Target: the move costs at most 1/10 of the deletion.
 # Usage: bench/quarantine/run.sh [rounds]
-# PIMBEL_BENCH_SMOKE=1: one round of 100 files (tests/bench_smoke.sh).
+# PIMBEL_BENCH_SMOKE=1: one round of 100 files in the smoke run's prefix (tests/bench_smoke.sh).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-rounds=${1:-3} files=100000
+rounds=${1:-3} files=100000 prefix=$(realpath -m build/windows/wineprefix)
 if [ -n "${PIMBEL_BENCH_SMOKE:-}" ]; then
-    rounds=${1:-1} files=100
+    rounds=${1:-1} files=100 prefix=$(realpath -m build/windows/bench-smoke-prefix)
 fi
-prefix=$(realpath -m build/windows/wineprefix)
 [ -f build/windows/build.ninja ] || ./x build
 cmake --build build/windows -j2 --target quarantine_bench
 tools/wine-prefix start "$prefix"
