@@ -276,19 +276,6 @@ export function startBackend(command) {
     };
 }
 
-/**
- * Runs `opening` for a back end just started and answers what it answers; when it fails, the back
- * end is closed first (left running, it would hold the test file open until its time ran out).
- */
-export async function openingBackend(backend, opening) {
-    try {
-        return await opening();
-    } catch (error) {
-        await backend.close();
-        throw error;
-    }
-}
-
 // Runs in the page before its scripts: a webview-like object over the exposed binding.
 const WEBVIEW_SHIM = () => {
     const listeners = new Set();
@@ -356,6 +343,30 @@ export async function wireLive(target, backend, {override} = {}) {
 export async function openLive(context, backend, options = {}) {
     const page = await context.newPage();
     return {page, ...(await wireLive(page, backend, options))};
+}
+
+/**
+ * A back end started with `command` (see startBackend) and the page loaded on it in live mode,
+ * `override` as wireLive; answers once `ready(live)` has: { page, sent, maxInFlight, backend,
+ * problems (see watchPage), close() }. An opening that fails closes the back end first: left
+ * running, it would hold the test file open until its time ran out.
+ */
+export async function openLiveApp(context, command, {override, ready = async () => {}} = {}) {
+    const backend = startBackend(command);
+    try {
+        const live = await openLive(context, backend, {override});
+        const problems = watchPage(live.page);
+        await live.page.goto(LIVE_ORIGIN);
+        await ready(live);
+        const close = async () => {
+            await live.page.close();
+            await backend.close();
+        };
+        return {...live, backend, problems, close};
+    } catch (error) {
+        await backend.close();
+        throw error;
+    }
 }
 
 /** Makes the demo's simulated leftover scan wait until `releaseDemoScan`, so its dialog can be seen. */

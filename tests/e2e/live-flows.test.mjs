@@ -5,17 +5,7 @@
 import assert from 'node:assert/strict';
 import {after, before, test} from 'node:test';
 
-import {
-    launchBrowser,
-    LIVE_ORIGIN,
-    openingBackend,
-    openLive,
-    rowNames,
-    startBackend,
-    toastTexts,
-    waitToast,
-    watchPage
-} from './harness.mjs';
+import {launchBrowser, openLiveApp, rowNames, toastTexts, waitToast} from './harness.mjs';
 
 const DEVHOST = process.env.PIMBEL_DEVHOST;
 const skip =
@@ -105,19 +95,14 @@ const BASE = {
 
 async function openApp(script) {
     const s = scripted({...BASE, ...script});
-    const backend = startBackend(DEVHOST);
-    return openingBackend(backend, async () => {
-        const live = await openLive(browser.context, backend, {override : s.override});
-        const problems = watchPage(live.page);
-        await live.page.goto(LIVE_ORIGIN);
-        await live.page.waitForFunction(() => document.querySelectorAll('#rows .row').length === 3);
-        await live.page.waitForFunction(() => document.getElementById('adminPill').textContent !== '');
-        const close = async () => {
-            await live.page.close();
-            await backend.close();
-        };
-        return {...live, ...s, problems, close};
+    const app = await openLiveApp(browser.context, DEVHOST, {
+        override : s.override,
+        async ready({page}) {
+            await page.waitForFunction(() => document.querySelectorAll('#rows .row').length === 3);
+            await page.waitForFunction(() => document.getElementById('adminPill').textContent !== '');
+        },
     });
+    return {...app, ...s};
 }
 
 const text = (page, sel) => page.$eval(sel, (e) => e.textContent);

@@ -6,16 +6,7 @@ import assert from 'node:assert/strict';
 import {execSync, spawn} from 'node:child_process';
 import {after, before, test} from 'node:test';
 
-import {
-    launchBrowser,
-    LIVE_ORIGIN,
-    openingBackend,
-    openLive,
-    rowNames,
-    startBackend,
-    waitToast,
-    watchPage
-} from './harness.mjs';
+import {launchBrowser, openLiveApp, rowNames, waitToast} from './harness.mjs';
 
 const DEVHOST = process.env.PIMBEL_DEVHOST;
 const EDIT = process.env.PIMBEL_EDIT_PROGRAMS;
@@ -35,14 +26,9 @@ const journeyState = () => JSON.parse(edit('journey-state'));
 
 async function openApp() {
     edit('journey');
-    const backend = startBackend(DEVHOST);
-    return openingBackend(backend, async () => {
-        const live = await openLive(browser.context, backend);
-        const problems = watchPage(live.page);
-        await live.page.goto(LIVE_ORIGIN);
-        await live.page.waitForFunction(() => [...document.querySelectorAll('#rows .pname')].some(
-                                            (e) => e.textContent === 'Journey 工具'));
-        return {...live, backend, problems};
+    return openLiveApp(browser.context, DEVHOST, {
+        ready : ({page}) => page.waitForFunction(() => [...document.querySelectorAll('#rows .pname')].some(
+                                                     (e) => e.textContent === 'Journey 工具')),
     });
 }
 

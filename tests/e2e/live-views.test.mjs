@@ -8,15 +8,7 @@ import {existsSync, readFileSync} from 'node:fs';
 import {join} from 'node:path';
 import {after, before, test} from 'node:test';
 
-import {
-    launchBrowser,
-    LIVE_ORIGIN,
-    openingBackend,
-    openLive,
-    startBackend,
-    waitToast,
-    watchPage
-} from './harness.mjs';
+import {launchBrowser, openLiveApp, waitToast} from './harness.mjs';
 
 const DEVHOST = process.env.PIMBEL_DEVHOST;
 const PREFIX = process.env.PIMBEL_VIEWS_PREFIX;
@@ -53,17 +45,9 @@ after(async () => { await browser?.close(); });
 
 async function openApp() {
     process.env.PIMBEL_FAKE_POWERSHELL = 'C:\\fake-powershell';
-    const backend = startBackend(DEVHOST);
-    return openingBackend(backend, async () => {
-        const live = await openLive(browser.context, backend);
-        const problems = watchPage(live.page);
-        await live.page.goto(LIVE_ORIGIN);
-        await live.page.waitForFunction(() => document.getElementById('adminPill').textContent !== '');
-        const close = async () => {
-            await live.page.close();
-            await backend.close();
-        };
-        return {...live, backend, problems, close};
+    return openLiveApp(browser.context, DEVHOST, {
+        ready : ({page}) =>
+            page.waitForFunction(() => document.getElementById('adminPill').textContent !== ''),
     });
 }
 

@@ -7,18 +7,7 @@ import {after, before, test} from 'node:test';
 
 import {fmtMB} from '../../ui/lib/format.js';
 
-import {
-    axeViolations,
-    launchBrowser,
-    LIVE_ORIGIN,
-    openingBackend,
-    openLive,
-    rowNames,
-    startBackend,
-    toastTexts,
-    waitToast,
-    watchPage,
-} from './harness.mjs';
+import {axeViolations, launchBrowser, openLiveApp, rowNames, toastTexts, waitToast} from './harness.mjs';
 
 const DEVHOST = process.env.PIMBEL_DEVHOST;
 const skip = DEVHOST ? false : 'PIMBEL_DEVHOST is not set: no back end to talk to, live-mode tests skipped';
@@ -32,16 +21,12 @@ after(async () => { await browser?.close(); });
 
 /** A fresh back end and page; waits until start-up reached the settings and the window controls. */
 async function openApp(override) {
-    const backend = startBackend(DEVHOST);
-    return openingBackend(backend, async () => {
-        const live = await openLive(browser.context, backend, {override});
-        const problems = watchPage(live.page);
-        await live.page.goto(LIVE_ORIGIN);
-        const cmds = () => live.sent.map((r) => r.msg.cmd);
-        await waitFor(() => cmds().includes('is_elevated') &&
-                            live.sent.every((r) => r.answer || r.msg.cmd !== 'list_programs'));
-        return {...live, backend, problems, cmds};
+    const app = await openLiveApp(browser.context, DEVHOST, {
+        override,
+        ready : ({sent}) => waitFor(() => sent.some((r) => r.msg.cmd === 'is_elevated') &&
+                                          sent.every((r) => r.answer || r.msg.cmd !== 'list_programs')),
     });
+    return {...app, cmds : () => app.sent.map((r) => r.msg.cmd)};
 }
 
 /** Both back ends list seeded programs; none means the seeding failed, not a pass. */

@@ -7,7 +7,7 @@ import assert from 'node:assert/strict';
 import {after, before, test} from 'node:test';
 import {fileURLToPath} from 'node:url';
 
-import {launchBrowser, LIVE_ORIGIN, openLive, startBackend, waitToast, watchPage} from './harness.mjs';
+import {launchBrowser, openLiveApp, waitToast} from './harness.mjs';
 
 const FAKE = fileURLToPath(new URL('./fake-devhost.mjs', import.meta.url));
 
@@ -17,10 +17,9 @@ after(async () => { await browser?.close(); });
 
 /** The page on a back end that reports `works` left running; `end(work)` lets that work's end come. */
 async function openWithWork(works, ends) {
-    const backend = startBackend(`node "${FAKE}"`);
     const releases = new Map();
     const released = new Map(works.map((w) => [w.work, new Promise((r) => releases.set(w.work, r))]));
-    const live = await openLive(browser.context, backend, {
+    const app = await openLiveApp(browser.context, `node "${FAKE}"`, {
         override : async (msg) => {
             if (msg.cmd === 'running_work')
                 return {ok : true, result : works};
@@ -33,9 +32,7 @@ async function openWithWork(works, ends) {
             return null;
         },
     });
-    const problems = watchPage(live.page);
-    await live.page.goto(LIVE_ORIGIN);
-    return {...live, backend, problems, end : (work) => releases.get(work)()};
+    return {...app, end : (work) => releases.get(work)()};
 }
 
 const sentArgs = (app, cmd) => app.sent.filter((r) => r.msg.cmd === cmd).map((r) => r.msg.args);
