@@ -10,8 +10,11 @@ if(WIN32)
   target_link_options(pimbel_options INTERFACE -static)
 elseif(PIMBEL_SANITIZE)
   list(JOIN PIMBEL_SANITIZE "," _sanitizers)
+  # Line tables are all a sanitizer's report needs, and a fifth less to compile than full debug
+  # information.
   target_compile_options(pimbel_options INTERFACE -fsanitize=${_sanitizers} -fno-omit-frame-pointer
-                                                  -fno-sanitize-recover=all)
+                                                  -fno-sanitize-recover=all
+                                                  $<$<CXX_COMPILER_ID:Clang>:-gline-tables-only>)
   target_link_options(pimbel_options INTERFACE -fsanitize=${_sanitizers})
 endif()
 

@@ -12,7 +12,7 @@ if [ "${1:-}" = --on-display ]; then
     trap 'tools/wine-prefix stop "$prefix"' EXIT
     tools/wine-prefix start "$prefix"
     PIMBEL_EXPECT_FULL_SIZE=1 PIMBEL_WINDOW_SHOT="$shot" \
-        tools/wine-run "$prefix" build/windows/bin/win_webview_host_test.exe \
+        tools/wine-run "$prefix" build/windows/bin/win_tests.exe \
         --gtest_filter='WebViewHostTest.OpensCentredAtItsSizeAndKeepsItsMinimum'
     exit
 fi

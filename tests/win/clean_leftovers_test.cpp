@@ -22,21 +22,13 @@ namespace {
 
 using core::Json;
 
-std::wstring env(std::string_view name) {
-    return platform::to_wide(platform::get_environment_variable(name).value_or("C:\\missing"));
-}
-
-const std::wstring data_root = env("ProgramData");
+const std::wstring data_root = wide_env("ProgramData");
 const std::wstring base = data_root + L"\\PimbelCleanTest";
 const std::wstring vendor = base + L"\\Vendor";
-const std::wstring roaming = env("APPDATA") + L"\\PimbelCleanTest";
+const std::wstring roaming = wide_env("APPDATA") + L"\\PimbelCleanTest";
 const std::wstring outside = L"C:\\pimbel-clean-sentinel";
 const std::wstring hkcu_base = L"Software\\PimbelCleanTest";
 const std::wstring hklm_base = L"SOFTWARE\\PimbelCleanTest";
-
-std::string utf8(const std::wstring& text) {
-    return platform::from_wide(text);
-}
 
 std::string fs(const std::wstring& path) {
     return "fs|" + utf8(path);
@@ -153,7 +145,7 @@ TEST_F(CleanLeftoversTest, DeletesFoldersAndFilesUnderTheAllowedRootsWithTheirSi
 TEST_F(CleanLeftoversTest, RefusesEverythingOutsideThePolicy) {
     make_dirs(vendor + L"\\Links");
     make_symlink(vendor + L"\\Links\\windows", L"C:\\windows");
-    const std::wstring profile = env("USERPROFILE");
+    const std::wstring profile = wide_env("USERPROFILE");
     const std::string windows = "「windows」属于系统/共享目录，已拒绝操作";
     expect_results({
         {"fs|C:\\", "C:\\", false, "拒绝操作驱动器根目录"},
@@ -164,10 +156,12 @@ TEST_F(CleanLeftoversTest, RefusesEverythingOutsideThePolicy) {
         {"fs|\\\\?\\C:\\windows", "\\\\?\\C:\\windows", false, windows},
         {fs(vendor + L"\\Links\\windows"), utf8(vendor + L"\\Links\\windows"), false, windows},
         {fs(data_root), utf8(data_root), false, "「ProgramData」属于系统/共享目录，已拒绝操作"},
-        {fs(env("ProgramFiles")), utf8(env("ProgramFiles")), false,
+        {fs(wide_env("ProgramFiles")), utf8(wide_env("ProgramFiles")), false,
          "「Program Files」属于系统/共享目录，已拒绝操作"},
-        {fs(env("APPDATA")), utf8(env("APPDATA")), false, "「Roaming」属于系统/共享目录，已拒绝操作"},
-        {fs(env("LOCALAPPDATA")), utf8(env("LOCALAPPDATA")), false, "「Local」属于系统/共享目录，已拒绝操作"},
+        {fs(wide_env("APPDATA")), utf8(wide_env("APPDATA")), false,
+         "「Roaming」属于系统/共享目录，已拒绝操作"},
+        {fs(wide_env("LOCALAPPDATA")), utf8(wide_env("LOCALAPPDATA")), false,
+         "「Local」属于系统/共享目录，已拒绝操作"},
         {fs(profile), utf8(profile), false, "「users」下的用户目录不在允许范围内，已拒绝操作"},
     });
     EXPECT_TRUE(exists(L"C:\\windows\\system32\\drivers\\etc"));

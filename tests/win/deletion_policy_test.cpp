@@ -22,7 +22,7 @@ namespace {
 
 using force::check_deletable_path;
 
-const std::wstring vendor = L"C:\\Program Files\\PimbelVendor";
+const std::wstring vendor_folder = L"C:\\Program Files\\PimbelVendor";
 const std::wstring depth_base = L"C:\\pimbel-depth";
 const std::wstring relocated = L"C:\\PimbelRelocated";
 const std::wstring vendor_data = L"C:\\ProgramData\\PimbelVendor";
@@ -55,8 +55,8 @@ protected:
         require_wine();
         TearDownTestSuite();
         for (const std::wstring& dir : {
-                 vendor + L"\\App\\Backup",
-                 vendor + L"\\WinSxS\\x",
+                 vendor_folder + L"\\App\\Backup",
+                 vendor_folder + L"\\WinSxS\\x",
                  std::wstring(L"C:\\Program Files\\Common Files\\PimbelVendor"),
                  depth_base + L"\\Windows\\Temp\\x",
                  profile + L"\\Contacts\\PimbelApp",
@@ -71,13 +71,13 @@ protected:
              }) {
             make_dirs(dir);
         }
-        make_symlink(vendor + L"\\WinLink", L"C:\\windows");
-        make_symlink(vendor + L"\\FontsLink", L"C:\\windows\\Fonts");
-        make_symlink(depth_base + L"\\Windows\\AppLink", vendor + L"\\App");
+        make_symlink(vendor_folder + L"\\WinLink", L"C:\\windows");
+        make_symlink(vendor_folder + L"\\FontsLink", L"C:\\windows\\Fonts");
+        make_symlink(depth_base + L"\\Windows\\AppLink", vendor_folder + L"\\App");
     }
 
     static void TearDownTestSuite() {
-        for (const std::wstring& dir : {vendor, depth_base, relocated, vendor_data, microsoft_data,
+        for (const std::wstring& dir : {vendor_folder, depth_base, relocated, vendor_data, microsoft_data,
                                         std::wstring(L"C:\\Program Files\\Common Files\\PimbelVendor"),
                                         profile + L"\\Contacts\\PimbelApp", roaming + L"\\PimbelApp",
                                         profile + L"\\AppData\\LocalLow\\PimbelApp", local + L"\\Low"}) {
@@ -96,10 +96,10 @@ TEST_F(DeletionPolicyTest, JudgesRealFoldersOnTheirCanonicalPaths) {
     const std::vector<Case> cases = {
         {L"C:\\", "拒绝操作驱动器根目录"},
         {L"C:\\Program Files", "「Program Files」属于系统/共享目录，已拒绝操作"},
-        {vendor + L"\\App", "pass"},
+        {vendor_folder + L"\\App", "pass"},
         {L"c:\\PROGRAM FILES\\pimbelvendor\\app\\", "pass"},
-        {vendor + L"\\App\\Backup", "「Backup」属于系统/共享目录，已拒绝操作"},
-        {vendor + L"\\WinSxS\\x", "「WinSxS」属于系统目录，已拒绝操作"},
+        {vendor_folder + L"\\App\\Backup", "「Backup」属于系统/共享目录，已拒绝操作"},
+        {vendor_folder + L"\\WinSxS\\x", "「WinSxS」属于系统目录，已拒绝操作"},
         {L"C:\\Program Files\\Common Files\\PimbelVendor", "pass"},
         {depth_base + L"\\Windows\\Temp\\x", "「Windows」属于系统目录，已拒绝操作"},
         {microsoft_data, "ProgramData\\Microsoft 属于系统目录，已拒绝操作"},
@@ -113,9 +113,9 @@ TEST_F(DeletionPolicyTest, JudgesRealFoldersOnTheirCanonicalPaths) {
         {depth_base + L"\\b\\c\\d\\e", "路径层级过深（5 层），已拒绝操作"},
         // "..", and links in both directions: a link is judged where it leads and by the name it was
         // reached through, and refused when either is refused.
-        {vendor + L"\\..\\..\\windows\\system32", "「system32」属于系统/共享目录，已拒绝操作"},
-        {vendor + L"\\WinLink", "「windows」属于系统/共享目录，已拒绝操作"},
-        {vendor + L"\\FontsLink", "「windows」属于系统目录，已拒绝操作"},
+        {vendor_folder + L"\\..\\..\\windows\\system32", "「system32」属于系统/共享目录，已拒绝操作"},
+        {vendor_folder + L"\\WinLink", "「windows」属于系统/共享目录，已拒绝操作"},
+        {vendor_folder + L"\\FontsLink", "「windows」属于系统目录，已拒绝操作"},
         {depth_base + L"\\Windows\\AppLink", "「Windows」属于系统目录，已拒绝操作"},
         {depth_base + L"\\Windows\\..\\b", "pass"}, // ".." is read as the system reads it
     };
@@ -133,7 +133,7 @@ TEST_F(DeletionPolicyTest, ShortNamesResolveToTheLongName) {
 }
 
 TEST_F(DeletionPolicyTest, RefusesPathsThatCannotBeResolvedOrAreNotFullyQualified) {
-    for (const std::wstring& path : {vendor + L"\\missing", vendor + L"\\missing\\deeper"}) {
+    for (const std::wstring& path : {vendor_folder + L"\\missing", vendor_folder + L"\\missing\\deeper"}) {
         const std::string text = verdict_text(path);
         EXPECT_TRUE(text.starts_with("无法解析路径：")) << text;
         EXPECT_TRUE(text.ends_with(")") && text.find("(os error ") != std::string::npos) << text;

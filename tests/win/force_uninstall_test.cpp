@@ -26,16 +26,10 @@ namespace {
 
 using core::Json;
 
-const std::wstring vendor =
-    platform::to_wide(platform::get_environment_variable("ProgramFiles").value_or("C:\\missing")) +
-    L"\\PimbelForceTest";
+const std::wstring force_vendor = wide_env("ProgramFiles") + L"\\PimbelForceTest";
 const std::wstring holder_folder = L"C:\\pimbel-force-holder";
 const std::string uninstall_display =
     "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
-
-std::string utf8(const std::wstring& text) {
-    return platform::from_wide(text);
-}
 
 std::uint64_t file_bytes(const std::wstring& path) {
     WIN32_FILE_ATTRIBUTE_DATA data{};
@@ -95,15 +89,15 @@ protected:
         TearDown();
         // Default settings: the quarantine on.
         ASSERT_TRUE(store::save_settings_file(store::Settings{}).ok());
-        sentinels.file(vendor + L"\\keep.txt", "the vendor's own file");
-        sentinels.file(vendor + L"\\App2\\keep.txt", "a sibling whose name begins the same");
+        sentinels.file(force_vendor + L"\\keep.txt", "the vendor's own file");
+        sentinels.file(force_vendor + L"\\App2\\keep.txt", "a sibling whose name begins the same");
         // The same entry name in the other locations, and a neighbour, are no part of the plan.
         sentinels.key(hkcu.root, hkcu.path + L"\\App");
         sentinels.key(hklm32.root, hklm32.path + L"\\App");
         sentinels.key(hklm64.root, hklm64.path + L"\\App2");
     }
     void TearDown() override {
-        remove_test_tree(vendor);
+        remove_test_tree(force_vendor);
         remove_test_tree(holder_folder);
         clear_uninstall_keys();
     }
@@ -114,7 +108,7 @@ protected:
 };
 
 TEST_F(ForceUninstallTest, EndsTheProgramAndDeletesItsFolderAndKeyAndNothingElse) {
-    const std::wstring app = vendor + L"\\App";
+    const std::wstring app = force_vendor + L"\\App";
     make_dirs(app + L"\\data\\deep");
     write_file(app + L"\\data\\a.bin", std::string(4096, 'a'));
     write_file(app + L"\\data\\deep\\b.txt", std::string(1000, 'b'));
@@ -165,7 +159,7 @@ TEST_F(ForceUninstallTest, EndsTheProgramAndDeletesItsFolderAndKeyAndNothingElse
 }
 
 TEST_F(ForceUninstallTest, ABusyFolderSurvivesThreeRoundsWhileTheKeyGoes) {
-    const std::wstring busy = vendor + L"\\Busy";
+    const std::wstring busy = force_vendor + L"\\Busy";
     make_dirs(busy + L"\\sub");
     write_file(busy + L"\\sub\\held.bin", std::string(2048, 'h'));
     write_file(busy + L"\\free.txt", "free");
@@ -222,13 +216,13 @@ TEST_F(ForceUninstallTest, AKeyGoneSinceThePreviewIsReportedAndNothingElseIsTouc
 }
 
 TEST_F(ForceUninstallTest, RefusesTheExecutablesOwnFolderAndRequestsWithNothingToDo) {
-    const std::wstring self = vendor + L"\\Self";
+    const std::wstring self = force_vendor + L"\\Self";
     make_dirs(self);
     ASSERT_TRUE(CopyFileW((exe_folder() + L"\\PimbelClean-devhost.exe").c_str(),
                           (self + L"\\PimbelClean-devhost.exe").c_str(), FALSE));
     seed_program(hklm64, L"Self", self);
-    seed_program(hklm64, L"Vendor", vendor);
-    seed_program(hklm64, L"Plain", vendor + L"\\Plain");
+    seed_program(hklm64, L"Vendor", force_vendor);
+    seed_program(hklm64, L"Plain", force_vendor + L"\\Plain");
     {
         DevhostClient client(self + L"\\PimbelClean-devhost.exe");
         list(client);
@@ -261,7 +255,7 @@ TEST_F(ForceUninstallTest, RefusesTheExecutablesOwnFolderAndRequestsWithNothingT
 // A system folder moved to another place and left behind as a link, as people do to save space: the
 // InstallLocation names the link, whose target no rule refuses. The given name keeps its protection.
 TEST_F(ForceUninstallTest, AFolderReachedThroughALinkKeepsTheProtectionOfItsGivenName) {
-    const std::wstring moved = vendor + L"\\Moved\\Installer";
+    const std::wstring moved = force_vendor + L"\\Moved\\Installer";
     // Not below the Windows folder, whose entries are refused as system components before any folder
     // is judged.
     const std::wstring link = L"C:\\ProgramData\\Microsoft\\PimbelInstaller";
@@ -297,7 +291,7 @@ TEST_F(ForceUninstallTest, AFolderReachedThroughALinkKeepsTheProtectionOfItsGive
 // An entry whose InstallLocation is another program's folder: the preview names the other program,
 // whichever of the two is removed.
 TEST_F(ForceUninstallTest, TwoEntriesSharingOneFolderNameEachOther) {
-    const std::wstring shared = vendor + L"\\Shared";
+    const std::wstring shared = force_vendor + L"\\Shared";
     make_dirs(shared);
     write_file(shared + L"\\a.txt", "a");
     seed_program(hklm64, L"One", shared);

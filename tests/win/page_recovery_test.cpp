@@ -17,6 +17,7 @@
 #include "shell/desktop_account.h"
 #include "shell/webview_data_folder.h"
 #include "shell/webview_host.h"
+#include "support/fake_runtime.h"
 #include "support/file_tree.h"
 #include "support/sandbox.h"
 
@@ -25,8 +26,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using shell::WebViewHost;
-
-constexpr char fake_version[] = PIMBEL_FAKE_RUNTIME_VERSION;
 
 struct Outcome {
     std::vector<std::string> log;
@@ -69,11 +68,6 @@ protected:
         delete root_;
     }
 
-    static std::string library_path() {
-        return platform::from_wide(exe_folder()) + "\\..\\fake_runtime\\" + fake_version +
-               "\\EBWebView\\x64\\EmbeddedBrowserWebView.dll";
-    }
-
     // Hosts the page until it asks to close, the host gives up, or the time is up.
     static Outcome host(const wchar_t* scenario, bool work_running) {
         return host(scenario, work_running, (*root_ / "data").wstring());
@@ -82,7 +76,8 @@ protected:
         const platform::com_apartment apartment;
         SetEnvironmentVariableW(L"PIMBEL_FAKE_WEBVIEW", scenario);
         fs::remove(*root_ / "fake.log");
-        const auto loaded = shell::RuntimeLibrary::load(library_path(), shell::RuntimeKind::evergreen);
+        const auto loaded =
+            shell::RuntimeLibrary::load(fake_runtime_library(), shell::RuntimeKind::evergreen);
         EXPECT_TRUE(loaded.ok());
         HMODULE fake = GetModuleHandleW(L"EmbeddedBrowserWebView.dll");
         const auto reset =
@@ -117,10 +112,10 @@ protected:
                             },
                         .find_runtime =
                             [] {
-                                auto library = shell::RuntimeLibrary::load(library_path(),
+                                auto library = shell::RuntimeLibrary::load(fake_runtime_library(),
                                                                            shell::RuntimeKind::evergreen);
                                 return platform::Result<shell::LoadedRuntime, std::string>(
-                                    shell::LoadedRuntime{*library, fake_version});
+                                    shell::LoadedRuntime{*library, fake_runtime_version});
                             },
                         .work_running = [work_running] { return work_running; },
                         .clock = clock,

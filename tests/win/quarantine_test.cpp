@@ -33,18 +33,10 @@ namespace {
 
 using core::Json;
 
-std::wstring env(std::string_view name) {
-    return platform::to_wide(platform::get_environment_variable(name).value_or("C:\\missing"));
-}
-
-std::string utf8(const std::wstring& text) {
-    return platform::from_wide(text);
-}
-
-const std::wstring base = env("ProgramData") + L"\\PimbelUndoTest";
-const std::wstring app = base + L"\\App";
-const std::wstring shortcut = env("APPDATA") + L"\\PimbelUndoTest\\Dead App.lnk";
-const std::wstring outside = L"C:\\pimbel-undo-sentinel";
+const std::wstring undo_base = wide_env("ProgramData") + L"\\PimbelUndoTest";
+const std::wstring app = undo_base + L"\\App";
+const std::wstring shortcut = wide_env("APPDATA") + L"\\PimbelUndoTest\\Dead App.lnk";
+const std::wstring undo_sentinel = L"C:\\pimbel-undo-sentinel";
 const std::wstring home = L"C:\\PimbelQuarantine";
 const std::wstring key_base = L"Software\\PimbelUndoTest";
 const std::wstring key_app = key_base + L"\\App";
@@ -185,8 +177,8 @@ protected:
         TearDown();
         // Defaults: the quarantine on, seven days.
         ASSERT_TRUE(store::save_settings_file(store::Settings{}).ok());
-        sentinels.file(base + L"\\Neighbour\\keep.txt", "next to the cleaned folder");
-        sentinels.file(outside + L"\\precious.txt", "reached only through a link");
+        sentinels.file(undo_base + L"\\Neighbour\\keep.txt", "next to the cleaned folder");
+        sentinels.file(undo_sentinel + L"\\precious.txt", "reached only through a link");
         sentinels.key(HKEY_CURRENT_USER, key_target);
         sentinels.key(HKEY_CURRENT_USER, key_base + L"\\Neighbour");
     }
@@ -194,9 +186,9 @@ protected:
         // The other suites of the prefix find the defaults again.
         (void)store::save_settings_file(store::Settings{});
         remove_registry_link(HKEY_CURRENT_USER, key_app + L"\\Link");
-        remove_test_tree(base);
-        remove_test_tree(env("APPDATA") + L"\\PimbelUndoTest");
-        remove_test_tree(outside);
+        remove_test_tree(undo_base);
+        remove_test_tree(wide_env("APPDATA") + L"\\PimbelUndoTest");
+        remove_test_tree(undo_sentinel);
         remove_test_tree(home);
         unmap_drive(L'Q');
         remove_test_tree(drive_folder);
@@ -215,7 +207,7 @@ protected:
         set_attributes(folder + L"\\sub\\hidden.dat", FILE_ATTRIBUTE_HIDDEN);
         set_attributes(folder + L"\\sub\\deep\\system.bin", FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_HIDDEN);
         if (link) {
-            make_symlink(folder + L"\\outside", outside);
+            make_symlink(folder + L"\\outside", undo_sentinel);
         }
         if (big > 0) {
             make_dirs(folder + L"\\many");
@@ -336,7 +328,7 @@ TEST_F(QuarantineTest, UndoRefusesAnItemWhosePlaceWasTakenAndRestoresTheRest) {
 
 TEST_F(QuarantineTest, AForcedRemovalUndoneListsTheProgramAgain) {
     clear_uninstall_keys();
-    const std::wstring folder = base + L"\\Forced";
+    const std::wstring folder = undo_base + L"\\Forced";
     seed_folder(folder, 0);
     const std::wstring entry = uninstall_native + L"\\PimbelUndoForced";
     set_string(HKEY_LOCAL_MACHINE, entry, L"DisplayName", L"Pimbel Undo Forced");
@@ -503,7 +495,7 @@ TEST_F(QuarantineTest, ACrashAtEveryStepOfACleaningAndOfAnUndoLosesAndDuplicates
         remove_registry_link(HKEY_CURRENT_USER, key_app + L"\\Link");
         delete_key_tree(HKEY_CURRENT_USER, key_app);
         remove_test_tree(app);
-        remove_test_tree(env("APPDATA") + L"\\PimbelUndoTest");
+        remove_test_tree(wide_env("APPDATA") + L"\\PimbelUndoTest");
         remove_test_tree(home);
     };
     // Every seeding makes new files with new times: the state is taken afresh each time.

@@ -23,8 +23,8 @@ namespace {
 
 using core::Json;
 
-const std::wstring vendor = L"Software\\Zorvex";
-const std::wstring item = vendor + L"\\Quillo";
+const std::wstring vendor_key = L"Software\\Zorvex";
+const std::wstring item = vendor_key + L"\\Quillo";
 const std::wstring sentinel = L"Software\\Sentinel Keep";
 const std::wstring machine_sentinel = L"SOFTWARE\\Sentinel Keep";
 // Below a vendor the scan never searches, so only a walk through a link could find its Quillo key.
@@ -38,9 +38,9 @@ const std::wstring moved_uninstall = L"Software\\Zorvex Moved Uninstall";
 const std::vector<std::pair<HKEY, std::wstring>> links = {
     {HKEY_CURRENT_USER, item + L"\\Cfg"},
     {HKEY_CURRENT_USER, item + L"\\Sub\\ToMachine"},
-    {HKEY_CURRENT_USER, vendor + L"\\Direct"},
-    {HKEY_CURRENT_USER, vendor + L"\\Holder\\Cfg"},
-    {HKEY_CURRENT_USER, vendor + L"\\Via"},
+    {HKEY_CURRENT_USER, vendor_key + L"\\Direct"},
+    {HKEY_CURRENT_USER, vendor_key + L"\\Holder\\Cfg"},
+    {HKEY_CURRENT_USER, vendor_key + L"\\Via"},
     {HKEY_CURRENT_USER, scan_vendor + L"\\Quillo\\Cfg"},
     {HKEY_CURRENT_USER, scan_vendor + L"\\QuilloLink"},
     {HKEY_CURRENT_USER, vendor_link},
@@ -62,7 +62,7 @@ protected:
         for (const auto& [root, path] : links) {
             remove_registry_link(root, path);
         }
-        for (const std::wstring& key : {vendor, scan_vendor, sentinel, scan_sentinel, moved_uninstall}) {
+        for (const std::wstring& key : {vendor_key, scan_vendor, sentinel, scan_sentinel, moved_uninstall}) {
             delete_key_tree(HKEY_CURRENT_USER, key);
         }
         delete_key_tree(HKEY_LOCAL_MACHINE, machine_sentinel);
@@ -78,10 +78,10 @@ TEST_F(RegistryLinksTest, CleaningDeletesLinksAsLinksAndRefusesKeysReachedThroug
     set_string(HKEY_CURRENT_USER, item + L"\\Sub\\Deeper", L"Value", L"x");
     make_registry_link(HKEY_CURRENT_USER, item + L"\\Cfg", HKEY_CURRENT_USER, sentinel);
     make_registry_link(HKEY_CURRENT_USER, item + L"\\Sub\\ToMachine", HKEY_LOCAL_MACHINE, machine_sentinel);
-    make_registry_link(HKEY_CURRENT_USER, vendor + L"\\Direct", HKEY_CURRENT_USER, sentinel);
-    set_string(HKEY_CURRENT_USER, vendor + L"\\Holder", L"Value", L"x");
-    make_registry_link(HKEY_CURRENT_USER, vendor + L"\\Holder\\Cfg", HKEY_CURRENT_USER, sentinel);
-    make_registry_link(HKEY_CURRENT_USER, vendor + L"\\Via", HKEY_CURRENT_USER, sentinel);
+    make_registry_link(HKEY_CURRENT_USER, vendor_key + L"\\Direct", HKEY_CURRENT_USER, sentinel);
+    set_string(HKEY_CURRENT_USER, vendor_key + L"\\Holder", L"Value", L"x");
+    make_registry_link(HKEY_CURRENT_USER, vendor_key + L"\\Holder\\Cfg", HKEY_CURRENT_USER, sentinel);
+    make_registry_link(HKEY_CURRENT_USER, vendor_key + L"\\Via", HKEY_CURRENT_USER, sentinel);
 
     const std::string via_refusal = "「HKEY_CURRENT_USER\\Software\\Zorvex\\Via」是注册表链接，已拒绝操作";
     struct Expected {
@@ -109,9 +109,9 @@ TEST_F(RegistryLinksTest, CleaningDeletesLinksAsLinksAndRefusesKeysReachedThroug
 
     EXPECT_EQ(key_snapshot(HKEY_CURRENT_USER, item), "(missing)");
     EXPECT_FALSE(registry_link_exists(HKEY_CURRENT_USER, item + L"\\Cfg"));
-    EXPECT_FALSE(registry_link_exists(HKEY_CURRENT_USER, vendor + L"\\Direct"));
-    EXPECT_EQ(key_snapshot(HKEY_CURRENT_USER, vendor + L"\\Holder"), "[Software\\Zorvex\\Holder]\n");
-    EXPECT_TRUE(registry_link_exists(HKEY_CURRENT_USER, vendor + L"\\Via"));
+    EXPECT_FALSE(registry_link_exists(HKEY_CURRENT_USER, vendor_key + L"\\Direct"));
+    EXPECT_EQ(key_snapshot(HKEY_CURRENT_USER, vendor_key + L"\\Holder"), "[Software\\Zorvex\\Holder]\n");
+    EXPECT_TRUE(registry_link_exists(HKEY_CURRENT_USER, vendor_key + L"\\Via"));
     sentinels.expect_intact();
 }
 

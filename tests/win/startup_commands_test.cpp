@@ -38,10 +38,6 @@ const std::wstring approved = L"Software\\Microsoft\\Windows\\CurrentVersion\\Ex
 const std::wstring startup_below = L"\\Microsoft\\Windows\\Start Menu\\Programs\\Startup";
 constexpr std::uint64_t mib = 1024 * 1024;
 
-std::string utf8(const std::wstring& text) {
-    return platform::from_wide(text);
-}
-
 // A file of the given length whose content is never written (sparse where the file system allows).
 void sized_file(const std::wstring& path, std::uint64_t size) {
     const platform::unique_file file(

@@ -21,6 +21,7 @@
 #include "platform/wide.h"
 #include "shell/theme_rules.h"
 #include "shell/webview_data_folder.h"
+#include "support/fake_runtime.h"
 #include "support/file_tree.h"
 #include "support/sandbox.h"
 #include "support/uninstall_keys.h"
@@ -37,7 +38,6 @@ constexpr wchar_t beta_client_key[] =
 constexpr wchar_t client_state_key[] =
     L"Microsoft\\EdgeUpdate\\ClientState\\{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}";
 constexpr wchar_t policy_key[] = L"Software\\Policies\\Microsoft\\Edge\\WebView2";
-constexpr char fake_version[] = PIMBEL_FAKE_RUNTIME_VERSION;
 constexpr char origin[] = "https://pimbelclean.localhost";
 
 std::vector<std::string> lines_of(const std::string& text) {
@@ -149,7 +149,7 @@ protected:
         SetEnvironmentVariableW(L"PIMBEL_FAKE_WEBVIEW", nullptr);
         SetEnvironmentVariableW(L"WEBVIEW2_BROWSER_EXECUTABLE_FOLDER", nullptr);
         remove_registrations();
-        install_copy(fake_version);
+        install_copy(fake_runtime_version);
     }
     void TearDown() override {
         remove_registrations();
@@ -180,8 +180,7 @@ protected:
     // write (a checkout in /tmp), which an elevated run rightly refuses; the prefix's own drive is
     // beyond a standard user's reach, as a real runtime's folder is.
     static void install_copy(const std::string& version) {
-        const fs::path library = fs::path(exe_folder()) / ".." / "fake_runtime" / fake_version / "EBWebView" /
-                                 "x64" / "EmbeddedBrowserWebView.dll";
+        const fs::path library = platform::to_wide(fake_runtime_library());
         const fs::path folder = fs::path(fake_runtime_root()) / version / "EBWebView" / "x64";
         fs::create_directories(folder);
         fs::copy_file(library, folder / "EmbeddedBrowserWebView.dll", fs::copy_options::overwrite_existing);
@@ -192,7 +191,7 @@ protected:
     }
     static std::wstring fake_runtime_root() { return L"C:\\Program Files (x86)\\PimbelTestRuntime"; }
     static void register_fake_runtime() {
-        register_runtime(fake_runtime_root(), platform::to_wide(fake_version));
+        register_runtime(fake_runtime_root(), platform::to_wide(fake_runtime_version));
     }
 
     std::vector<std::string> log_lines() const { return lines_of(read_file(log_)); }
@@ -250,7 +249,8 @@ TEST_F(WebViewHostTest, HostsThePageThroughTheFakeRuntimeFromStartToClose) {
     EXPECT_NE(
         find_line(log, "create environment: check=1 kind=0 user-data=" + data_folder + " exists=1 sta=1"), -1)
         << all;
-    EXPECT_NE(find_line(log, std::string("options: version=") + fake_version + " arguments= language= sso=0"),
+    EXPECT_NE(find_line(log, std::string("options: version=") + fake_runtime_version +
+                                 " arguments= language= sso=0"),
               -1)
         << all;
     EXPECT_NE(find_line(log, "create controller: parent title=澄岚 PimbelClean visible=1 icons=1"), -1)
@@ -721,7 +721,7 @@ TEST_F(WebViewHostTest, KeepsElevatedRunsInADataFolderOfTheirOwn) {
 }
 
 TEST_F(WebViewHostTest, FindsTheRuntimeThroughEveryMachineWideRegistrationForm) {
-    const std::wstring version = platform::to_wide(fake_version);
+    const std::wstring version = platform::to_wide(fake_runtime_version);
     const std::wstring fixed_folder = fake_runtime_root() + L"\\" + version;
     struct Case {
         const char* what;
@@ -756,9 +756,9 @@ TEST_F(WebViewHostTest, FindsTheRuntimeThroughEveryMachineWideRegistrationForm) 
         EXPECT_EQ(run.exit_code, 0u) << c.what << ": " << run.err << joined(log);
         EXPECT_NE(find_prefix(log, "create environment: check=1 kind=" + std::to_string(c.kind) + " "), -1)
             << c.what << joined(log);
-        EXPECT_NE(
-            find_line(log, std::string("options: version=") + fake_version + " arguments= language= sso=0"),
-            -1)
+        EXPECT_NE(find_line(log, std::string("options: version=") + fake_runtime_version +
+                                     " arguments= language= sso=0"),
+                  -1)
             << c.what << joined(log);
     }
     SetEnvironmentVariableW(L"WEBVIEW2_BROWSER_EXECUTABLE_FOLDER", nullptr);
@@ -776,8 +776,8 @@ TEST_F(WebViewHostTest, TakesTheStableMachineWideRuntimeFirstAndNothingAUserCoul
         bool machine_stable;
         const char* loaded; // the version whose library is loaded; nullptr: none may be
     };
-    for (const Case& c :
-         {Case{"all three", true, fake_version}, Case{"only a per-user registration", false, nullptr}}) {
+    for (const Case& c : {Case{"all three", true, fake_runtime_version},
+                          Case{"only a per-user registration", false, nullptr}}) {
         remove_registrations();
         if (c.machine_stable) {
             register_fake_runtime();

@@ -27,10 +27,6 @@ namespace {
 
 using core::Json;
 
-std::string env(const char* name) {
-    return platform::get_environment_variable(name).value_or("");
-}
-
 const std::string program_files = env("ProgramFiles");
 const std::string program_files_x86 = env("ProgramFiles(x86)");
 const std::string program_data = env("ProgramData");

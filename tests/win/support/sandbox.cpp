@@ -24,6 +24,18 @@ void require_wine() {
     }
 }
 
+std::string env(std::string_view name) {
+    return platform::get_environment_variable(name).value_or("C:\\missing");
+}
+
+std::wstring wide_env(std::string_view name) {
+    return platform::to_wide(env(name));
+}
+
+std::string utf8(const std::wstring& text) {
+    return platform::from_wide(text);
+}
+
 void require_sealed_prefix() {
     require_wine();
     bool sealed = true;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace pimbel::testing {
@@ -20,6 +21,14 @@ void require_sealed_prefix();
 // Ends the test program with what failed in a test's set-up, its subject and the error code: a set-up
 // that cannot be made would only make the test's verdict meaningless.
 [[noreturn]] void setup_failed(const char* what, const std::wstring& subject, unsigned long code);
+
+// A variable of the test program's environment; "C:\missing" when it is not set, so that a path
+// made from it never lands at the root of a drive.
+std::string env(std::string_view name);
+std::wstring wide_env(std::string_view name);
+
+// UTF-8 of a wide text.
+std::string utf8(const std::wstring& text);
 
 // The folder of the running test executable, where the product executables are built too.
 std::wstring exe_folder();
